@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the whole
+# suite, the whole suite again under AddressSanitizer + UndefinedBehavior-
+# Sanitizer, and the threaded tests under ThreadSanitizer.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh" --test || exit 1
+jobs=$(nproc)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+failed=0
+stage() {  # stage NAME CTEST-ARGS...
+  local name=$1; shift
+  echo "=== $name"
+  if ! (cd "$root/$name" && ctest --output-on-failure -j "$jobs" "$@"); then
+    echo "=== $name: FAILED"
+    failed=1
+  fi
+}
+
+bash "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+stage build
+
+bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address \
+  -DBUILD_BENCHMARKS=OFF || exit 1
+stage build-asan -LE 'tsan|nosan'
+
+bash "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread \
+  -DBUILD_BENCHMARKS=OFF || exit 1
+if (cd "$root/build-tsan" && ctest -N -L tsan | grep -q 'Total Tests: [1-9]'); then
+  stage build-tsan -L tsan
+fi
+
+if [ $failed -ne 0 ]; then
+  echo "test: some tests FAILED"
+  exit 1
+fi
+echo "test: all stages passed"
