@@ -3,8 +3,12 @@
 
 #include "core.h"
 #include "draw.h"
+#include "fpg.h"
 #include "geometry.h"
+#include "input.h"
 #include "process.h"
 #include "proctable.h"
 #include "resources.h"
 #include "scroll.h"
+#include "sound.h"
+#include "text.h"
