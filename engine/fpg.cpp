@@ -32,17 +32,6 @@ int64_t file_length(FILE* f) {
     return n;
 }
 
-// Releases whatever entry `code` of set holds so a new graphic can take it.
-void release_entry(CGRAPHICSET* set, int code) {
-    if (!set->initialised) return;
-    CGRAPHIC* g = &set->entries[code];
-    if (g->bitmap) destroy_bitmap(g->bitmap);
-    free(g->points);
-    g->bitmap = NULL;
-    g->points = NULL;
-    g->point_count = 0;
-}
-
 void swap_red_blue16(BITMAP* bmp) {
     for (int y = 0; y < bmp->h; y++) {
         uint16_t* row = (uint16_t*)bmp->line[y];
@@ -118,7 +107,7 @@ RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palett
         free(points);
         return RECORD_STORED;
     }
-    release_entry(set, code);  // a later record of the same code wins
+    // A later record of the same code wins; the store releases the earlier.
     int stored = n != 0 ? store_graphic_with_points(set, (uint32_t)code, bmp, points, n)
                         : store_graphic(set, (uint32_t)code, bmp);
     if (!stored) {

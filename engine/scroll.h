@@ -3,8 +3,6 @@
 // shared scroll cache) and a front plane drawn masked over it.
 #pragma once
 
-#include <atomic>
-
 class CPROCESS;
 
 enum SCROLL_FLAGS {
@@ -31,8 +29,7 @@ struct CSCROLL {
     int front_speed;
     int region;
     int flags;  // SCROLL_FLAGS
-    // Set by the display switch-in callback on Allegro's window thread.
-    std::atomic<int> full_redraw;
+    int full_redraw;  // non-zero: the next back-plane drawing is whole
     CPROCESS* camera;
 };
 
