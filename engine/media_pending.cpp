@@ -20,7 +20,7 @@ WEAK int buffer_height = 0;
 WEAK BITMAP* create_buffer_bitmap(int w, int h) { return create_work_bitmap(w, h); }
 WEAK BITMAP* create_work_bitmap(int w, int h) {
     if (w <= 0 || h <= 0) return NULL;
-    BITMAP* b = create_system_bitmap(w, h);
+    BITMAP* b = gfx_driver ? create_system_bitmap(w, h) : NULL;
     return b ? b : create_bitmap(w, h);
 }
 
