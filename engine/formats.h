@@ -29,15 +29,15 @@ static const char FPG16_MAGIC[FPG_MAGIC_SIZE] = {'c', '1', '6', 0x1A, 0x0D, 0x0A
 // ({uint16 x, uint16 y}; point 0 is the centre, x 0xFFFF = not set), then
 // width * height * kind bytes of pixels, rows from the top, no padding.
 enum {
-    FPG_REC_CODE = 0,           // int32
-    FPG_REC_LENGTH = 4,         // int32, not used by the loader
-    FPG_REC_DESCRIPTION = 8,    // 32 bytes of text, not used, not terminated
+    FPG_REC_CODE = 0,         // int32
+    FPG_REC_LENGTH = 4,       // int32, not used by the loader
+    FPG_REC_DESCRIPTION = 8,  // 32 bytes of text, not used, not terminated
     FPG_REC_DESCRIPTION_SIZE = 32,
-    FPG_REC_FILE_NAME = 40,     // 12 bytes of text, not used, not terminated
+    FPG_REC_FILE_NAME = 40,  // 12 bytes of text, not used, not terminated
     FPG_REC_FILE_NAME_SIZE = 12,
-    FPG_REC_WIDTH = 52,         // int32
-    FPG_REC_HEIGHT = 56,        // int32
-    FPG_REC_POINT_COUNT = 60,   // int32
+    FPG_REC_WIDTH = 52,        // int32
+    FPG_REC_HEIGHT = 56,       // int32
+    FPG_REC_POINT_COUNT = 60,  // int32
     FPG_REC_HEADER_SIZE = 64,
     FPG_POINT_SIZE = 4,
 };
@@ -74,7 +74,9 @@ static inline int32_t le_i32(const uint8_t* p) {
     memcpy(&v, &u, 4);
     return v;
 }
-static inline uint16_t le_u16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+static inline uint16_t le_u16(const uint8_t* p) {
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
 static inline void put_le_u32(uint8_t* p, uint32_t v) {
     p[0] = (uint8_t)v;
     p[1] = (uint8_t)(v >> 8);

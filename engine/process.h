@@ -162,27 +162,26 @@ void set_process_type_name(CPROCESS* p, const char* name);
 //       BODY_END;
 //   }
 
-#define BODY_BEGIN                                                   \
-    switch ((state_bits & STATE_FRAMED) ? resume_point : 0) {        \
-    case 0:
+#define BODY_BEGIN                                            \
+    switch ((state_bits & STATE_FRAMED) ? resume_point : 0) { \
+        case 0:
 
-#define FRAME                                                        \
-    do {                                                             \
-        frame_percent = 100;                                         \
-        frame_suspend(this);                                         \
-        resume_point = __LINE__;                                     \
-        resume_code = 0;                                             \
-        return;                                                      \
-    case __LINE__:                                                   \
-        resume_code = 1;                                             \
-        if (status == STATUS_FROZEN || status == STATUS_ASLEEP)      \
-            return;                                                  \
-        frame_resume(this);                                          \
+#define FRAME                                                               \
+    do {                                                                    \
+        frame_percent = 100;                                                \
+        frame_suspend(this);                                                \
+        resume_point = __LINE__;                                            \
+        resume_code = 0;                                                    \
+        return;                                                             \
+        case __LINE__:                                                      \
+            resume_code = 1;                                                \
+            if (status == STATUS_FROZEN || status == STATUS_ASLEEP) return; \
+            frame_resume(this);                                             \
     } while (0)
 
-#define BODY_END                                                     \
-    break;                                                           \
-    default:                                                         \
-        status = STATUS_DEAD; /* no such resume point */             \
-        break;                                                       \
-    }
+#define BODY_END                                         \
+    break;                                               \
+    default:                                             \
+        status = STATUS_DEAD; /* no such resume point */ \
+        break;                                           \
+        }

@@ -9,8 +9,14 @@ struct SAMPLE;
 struct MIDI;
 
 enum { SYSTEM_CODE_BASE = 1000 };
-enum { GRAPHIC_SET_SIZE = 1024, MAX_COLLECTIONS = 1000, MAX_FONTS = 100,
-       MAX_SOUNDS = 1024, MAX_SONGS = 100, MAX_REGIONS = 33 };
+enum {
+    GRAPHIC_SET_SIZE = 1024,
+    MAX_COLLECTIONS = 1000,
+    MAX_FONTS = 100,
+    MAX_SOUNDS = 1024,
+    MAX_SONGS = 100,
+    MAX_REGIONS = 33
+};
 
 // Freed slot numbers, the last freed on top; each stored as slot + 1.
 struct CIDSTACK {
@@ -22,7 +28,7 @@ struct CIDSTACK {
 // One graphic: the entry owns its bitmap and its control points.
 struct CGRAPHIC {
     BITMAP* bitmap;    // NULL: the entry is empty
-    uint16_t* points;  // point_count (x, y) pairs; point 0 is the centre
+    uint16_t* points;  // point_count (x, y) pairs, malloc'd; point 0 is the centre
     int point_count;
 };
 
