@@ -7,8 +7,9 @@
 
 #include "core.h"
 #include "formats.h"
-#include "media_pending.h"
+#include "palette.h"
 #include "resources.h"
+#include "video.h"
 
 // ---------------------------------------------------------------- helpers
 

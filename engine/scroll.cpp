@@ -6,9 +6,10 @@
 #include <stdlib.h>
 
 #include "core.h"
-#include "media_pending.h"
+#include "loop.h"
 #include "process.h"
 #include "resources.h"
+#include "video.h"
 
 CSCROLL scrolls[MAX_SCROLLS];
 CSCROLLLIST scroll_draw_list;
@@ -36,6 +37,10 @@ BITMAP* plane_bitmap(int collection, int code) {
     BITMAP* b = graphic_bitmap(collection, code);
     return b && b->w > 0 && b->h > 0 ? b : NULL;
 }
+
+// full_redraw is also set by the display switch-in on Allegro's window thread.
+int needs_full_redraw(const CSCROLL* s) { return __atomic_load_n(&s->full_redraw, __ATOMIC_RELAXED); }
+void set_full_redraw(CSCROLL* s, int on) { __atomic_store_n(&s->full_redraw, on, __ATOMIC_RELAXED); }
 
 int clamp_int(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
 
@@ -89,7 +94,7 @@ bool make_cache() {
     if (!scroll_cache) scroll_cache = create_work_bitmap(back_buffer->w, back_buffer->h);
     if (!scroll_cache) return false;
     // Whatever the old cache held for the other scrolls is gone with it.
-    for (int i = 0; i < scroll_draw_list.count; i++) scroll_draw_list.entries[i]->full_redraw = 1;
+    for (int i = 0; i < scroll_draw_list.count; i++) set_full_redraw(scroll_draw_list.entries[i], 1);
     return true;
 }
 
@@ -109,7 +114,7 @@ void open_scroll(int n, int collection, int back_graphic, int front_graphic, int
     if (!scroll_lookup_hook) scroll_lookup_hook = scroll_for_process;
     if (!pre_draw_hook) pre_draw_hook = update_scrolls;
     if (!scroll_layer_hook) scroll_layer_hook = draw_scroll_layers;
-    s->full_redraw = 1;
+    set_full_redraw(s, 1);
     s->back_x = s->back_y = s->front_x = s->front_y = 0;
     s->cached_offset_x = s->cached_offset_y = 0;
     s->z = SCROLL_OPEN_Z;
@@ -144,7 +149,7 @@ void close_scroll(int n) {
 }
 
 void redraw_scroll(int n) {
-    if (CSCROLL* s = scroll_of(n)) s->full_redraw = 1;
+    if (CSCROLL* s = scroll_of(n)) set_full_redraw(s, 1);
 }
 
 void update_scrolls() {
@@ -202,7 +207,7 @@ void draw_back_plane(CSCROLL* s) {
     clip_to(back_buffer, x0, y0, x1 - 1, y1 - 1);
 
     const int64_t ox = -(int64_t)s->back_x, oy = -(int64_t)s->back_y;
-    if (scroll_cache && !s->full_redraw && ox == s->cached_offset_x &&
+    if (scroll_cache && !needs_full_redraw(s) && ox == s->cached_offset_x &&
         oy == s->cached_offset_y) {
         blit(scroll_cache, back_buffer, x0, y0, x0, y0, w, h);
         return;
@@ -220,12 +225,12 @@ void draw_back_plane(CSCROLL* s) {
 
     if (!scroll_cache) {
         if (!make_cache()) return;
-        s->full_redraw = 1;
+        set_full_redraw(s, 1);
     }
 
     // A jump of a whole view or more leaves nothing of the old picture.
-    if (s->full_redraw || llabs(dx) >= w || llabs(dy) >= h) {
-        s->full_redraw = 0;
+    if (needs_full_redraw(s) || llabs(dx) >= w || llabs(dy) >= h) {
+        set_full_redraw(s, 0);
         blit_tiles(g, mx, my, cols, rows);
     } else {
         blit(scroll_cache, back_buffer, x0, y0, x0 + (int)dx, y0 + (int)dy, w, h);

@@ -3,7 +3,7 @@
 #include <allegro.h>
 
 #include "core.h"
-#include "media_pending.h"
+#include "loop.h"
 #include "resources.h"
 
 namespace {

@@ -7,8 +7,11 @@
 #include "core.h"
 #include "formats.h"
 #include "fpg.h"
+#include "loop.h"
 #include "media_pending.h"
+#include "palette.h"
 #include "resources.h"
+#include "video.h"
 
 CTEXTITEM text_items[MAX_TEXT_ITEMS];
 int text_item_count = 0;

@@ -14,7 +14,8 @@ enum TEXT_KIND { TEXT_INT = 0, TEXT_STRING = 1, TEXT_FLOAT = 2 };
 // Other values act as 0.
 enum { TEXT_ALIGN_COUNT = 9 };
 
-enum { MAX_TEXT_ITEMS = 1024, TEXT_FORMAT_SIZE = 44, TEXT_LAYER_Z = -256 };
+// The text layer lies at depth TEXT_LAYER_Z (loop.h).
+enum { MAX_TEXT_ITEMS = 1024, TEXT_FORMAT_SIZE = 44 };
 
 struct CTEXTITEM {
     int font;

@@ -13,7 +13,6 @@
 
 #include "engine.h"
 #include "formats.h"
-#include "media_pending.h"
 
 typedef std::vector<uint8_t> Bytes;
 
