@@ -34,3 +34,7 @@ wait_for() {
     sleep 0.05
   done
 }
+
+# Allegro unloads its driver modules at exit, so what they keep cannot be told
+# from our own leaks; the unit tests check leaks, these check memory errors.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
