@@ -5,8 +5,8 @@
 #include <allegro.h>
 #include <stdlib.h>
 
-#include "resources.h"
 #include "core.h"
+#include "resources.h"
 
 #define WEAK __attribute__((weak))
 

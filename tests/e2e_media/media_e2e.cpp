@@ -51,7 +51,9 @@ uint16_t band(int x, int) {
 uint16_t bar(int, int y) {
     return y >= 150 && y < 160 ? file_color(0, 0, 0) : (uint16_t)FPG16_TRANSPARENT;
 }
-uint16_t yellow(int, int) { return file_color(255, 255, 0); }
+uint16_t yellow(int, int) {
+    return file_color(255, 255, 0);
+}
 
 int write_collection(const char* path) {
     std::vector<uint8_t> out(FPG16_RECORDS_OFFSET, 0);
@@ -174,7 +176,8 @@ int run_sound(const char* wav) {
     check(!is_voice_playing(v), "stop_sound stops it");
     check(play_sound_panned(once, 256, 128, 0) == -1, "volume 256 is volume 0");
     v = play_sound_panned(once, 300, 128, 300);  // volume 44, pan 44
-    check(v >= 0 && voice_get_volume(v) == 44 && voice_get_pan(v) == 44, "low bytes of volume and pan");
+    check(v >= 0 && voice_get_volume(v) == 44 && voice_get_pan(v) == 44,
+          "low bytes of volume and pan");
     stop_sound(-1);
     check(!is_voice_playing(v), "stop_sound(-1) stops every sound");
 
