@@ -2,8 +2,9 @@
 //   media_e2e scroll DIR   writes a 16-bit collection into DIR, loads it,
 //                          scrolls a picture in region 1 with a front plane,
 //                          a process in scroll coordinates and a text item,
-//                          prints "ready" once the scroll has stopped and
-//                          runs until ESC.
+//                          prints "ready" once the scroll has stopped, then
+//                          every change of the mouse record, and runs until
+//                          ESC; a held left button makes it move the pointer.
 //   media_e2e sound WAV    plays the sound through the installed driver,
 //                          checks volume, pitch, looping and stopping, and
 //                          prints what it found.
@@ -125,12 +126,30 @@ class scroll_program : public CPROCESS {
         printf("ready back_x=%d flags=%d c16_recode=%d depth=%d\n", scrolls[0].back_x,
                scrolls[0].flags, c16_recode, current_depth);
         fflush(stdout);
-        for (;;) FRAME;
+        // Report the mouse record whenever it changes; once the left button
+        // is seen held, move the pointer from here.
+        for (;;) {
+            if (mouse_state.x != seen_x || mouse_state.y != seen_y ||
+                mouse_state.left != seen_left) {
+                seen_x = mouse_state.x;
+                seen_y = mouse_state.y;
+                seen_left = mouse_state.left;
+                printf("mouse %d %d %d\n", seen_x, seen_y, seen_left);
+                fflush(stdout);
+            }
+            if (!warped && mouse_state.left) {
+                mouse_state.x = 300;
+                mouse_state.y = 200;
+                warped = 1;
+            }
+            FRAME;
+        }
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}
 
   private:
+    int seen_x = -1, seen_y = -1, seen_left = -1, warped = 0;
     std::string path;
     int coll = 0;
     int step = 0;
