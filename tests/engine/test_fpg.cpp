@@ -166,6 +166,23 @@ TEST_F(FpgTest, LockedPaletteInAnEightBitModeRemapsAndKeepsIndexZero) {
     use_depth(16);
 }
 
+TEST_F(FpgTest, LockedPaletteInASixteenBitModeConvertsThroughTheLockedOne) {
+    for (int i = 0; i < 256; i++) {
+        engine_palette[i].r = 63;
+        engine_palette[i].g = engine_palette[i].b = 0;
+    }
+    set_palette(engine_palette);
+    palette_locked = 1;
+    uint8_t pal[FPG_PALETTE_SIZE];
+    test_palette(pal);
+    TempFile f(build_fpg(FPG_KIND_8BIT, {record8(1, 7, 1)}, pal));
+    ASSERT_EQ(load_fpg(f.path()), 1);
+    EXPECT_EQ(engine_palette[3].g, 0);  // the file's palette was not taken
+    EXPECT_EQ(getpixel(graphic_bitmap(1, 1), 0, 0), MASK_COLOR_16);
+    EXPECT_EQ(getpixel(graphic_bitmap(1, 1), 3, 0), makecol16(255, 0, 0));
+    palette_locked = 0;
+}
+
 TEST_F(FpgTest, PaletteComponentsAboveSixtyThreeAreClamped) {
     uint8_t pal[FPG_PALETTE_SIZE];
     memset(pal, 0xFF, sizeof pal);

@@ -3,6 +3,7 @@
 #include <float.h>
 
 #include <map>
+#include <random>
 
 #include "media_test_util.h"
 
@@ -410,6 +411,32 @@ TEST_F(TextTest, EveryTruncationOfAFontFile) {
     bad[4] = '\n';
     f.write(bad);
     EXPECT_EQ(load_fnt(f.path()), 0);
+}
+
+TEST_F(TextTest, RandomDamageToAFontNeverCrashes) {
+    uint8_t pal[FNT_PALETTE_SIZE];
+    rgb_palette(pal);
+    Bytes good = build_fnt({{'A', {4, 6, 2, 1}}, {'B', {3, 8, 0, 2}}, {' ', {2, 2, 0, 3}}}, pal);
+    std::mt19937 rng(99);
+    TempFile f(good);
+    for (int round = 0; round < 300; round++) {
+        reset_registry();
+        Bytes bad = good;
+        for (int k = 0; k < 1 + (int)(rng() % 6); k++) {
+            // Mostly the glyph table of the three glyphs.
+            size_t at = rng() % 2
+                            ? FNT_GLYPHS_OFFSET + ' ' * FNT_GLYPH_ENTRY_SIZE + rng() % (34 * 16)
+                            : rng() % bad.size();
+            bad[at % bad.size()] = (uint8_t)rng();
+        }
+        f.write(bad);
+        int id = load_fnt(f.path());
+        if (id == 0) continue;
+        int w, h;
+        measure_text(id, "AB A", 1, &w, &h);
+        draw_text(canvas, id, 20, 20, 4, 1, 0, "AB A", TEXT_STRING);
+        unload_fnt(id);
+    }
 }
 
 }  // namespace
