@@ -1,10 +1,9 @@
 // One draw pass of 64 sprites on a 640 x 480 x 16 memory back buffer, beside
 // a plain full-buffer blit measured in the same run: the draw pass should
 // cost a small multiple of the blit.
-#include <errno.h>
-
 #include <allegro.h>
 #include <benchmark/benchmark.h>
+#include <errno.h>
 
 #include "engine.h"
 

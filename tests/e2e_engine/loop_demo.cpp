@@ -3,10 +3,9 @@
 // 64 x 48 picture yellow on the left and cyan on the right, centred on
 // (320, 240). "close" as the first argument installs a quit confirmation
 // that refuses the first request and accepts the second.
+#include <allegro.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <allegro.h>
 
 #include "engine.h"
 

@@ -1,10 +1,9 @@
 /* Presses a window's close button the way a window manager does: sends it
    WM_DELETE_WINDOW. */
+#include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#include <X11/Xlib.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

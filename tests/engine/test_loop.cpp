@@ -117,12 +117,9 @@ TEST_F(DrawPassTest, WhoIsDrawn) {
         const char* name;
         int status, percent, framed, drawn;
     } cases[] = {
-        {"awake", STATUS_AWAKE, 100, 1, 1},
-        {"frozen", STATUS_FROZEN, 100, 1, 1},
-        {"asleep", STATUS_ASLEEP, 100, 1, 0},
-        {"not framed", STATUS_AWAKE, 100, 0, 0},
-        {"short frame", STATUS_AWAKE, 50, 1, 0},
-        {"long frame", STATUS_AWAKE, 300, 1, 1},
+        {"awake", STATUS_AWAKE, 100, 1, 1},      {"frozen", STATUS_FROZEN, 100, 1, 1},
+        {"asleep", STATUS_ASLEEP, 100, 1, 0},    {"not framed", STATUS_AWAKE, 100, 0, 0},
+        {"short frame", STATUS_AWAKE, 50, 1, 0}, {"long frame", STATUS_AWAKE, 300, 1, 1},
     };
     std::vector<CLAYERED*> ps;
     int i = 0;
@@ -149,7 +146,8 @@ TEST_F(DrawPassTest, WhoIsDrawn) {
     for (auto& c : cases) {
         CLAYERED* p = ps[i];
         EXPECT_EQ(c.drawn, p->hooks) << c.name;
-        EXPECT_EQ(c.drawn ? makecol16(255, 255, 255) : 0, getpixel(back_buffer, p->x, 20)) << c.name;
+        EXPECT_EQ(c.drawn ? makecol16(255, 255, 255) : 0, getpixel(back_buffer, p->x, 20))
+            << c.name;
         i++;
     }
 }
@@ -180,14 +178,18 @@ CSCRIPT script;
 
 // A key buffer of the test's own in place of Allegro's keyboard.
 std::vector<int> typed;
-int typed_pending() { return !typed.empty(); }
+int typed_pending() {
+    return !typed.empty();
+}
 int typed_read() {
     int k = typed.front();
     typed.erase(typed.begin());
     return k;
 }
 
-int refuse_once() { return ++script.confirm_calls >= 2; }
+int refuse_once() {
+    return ++script.confirm_calls >= 2;
+}
 
 // The root of a test run: frame by frame what the loop should do.
 class CSCRIPTED : public CPROCESS {
