@@ -7,6 +7,7 @@
 #include <allegro.h>
 
 #include "core.h"
+#include "geometry.h"
 #include "input.h"
 #include "process.h"
 #include "resources.h"
@@ -57,22 +58,6 @@ static fixed allegro_angle(int64_t steps) {
 }
 
 static int in_draw_range(int64_t v) { return v > -DRAW_COORD_LIMIT && v < DRAW_COORD_LIMIT; }
-
-// The entry of a direction table that an angle picks; 0 when the table
-// selects nothing. Angles grow anticlockwise, entries run clockwise.
-static int direction_entry(const int* table, int angle, int* code) {
-    int n = table[0];
-    if (n < 1 || n > 360000) return 0;
-    int sector = 360000 / n;
-    int64_t u = ((int64_t)(sector / 2) - angle) % 360000;
-    if (u < 0) u += 360000;
-    int64_t i = u / sector;
-    if (i > n - 1) i = n - 1;  // the remainder past n whole sectors belongs to the last
-    int v = table[i + 1];
-    if (v == INT_MIN) return 0;
-    *code = v;
-    return 1;
-}
 
 static void take_args(CPROCESS* p, int source, CDRAWARGS* a) {
     if (source == DRAW_PREVIOUS) {
@@ -154,8 +139,8 @@ void draw_process(CPROCESS* p, BITMAP* target, int source, int origin_x, int ori
     if (!a.direction_table) {
         bitmap = graphic_bitmap(a.collection, a.graphic);
     } else {
-        int v;
-        if (!direction_entry(a.direction_table, a.angle, &v)) return;
+        int v = direction_table_code(a.direction_table, a.angle);
+        if (v == 0) return;
         bitmap = graphic_bitmap(a.collection, abs(v));
         if (v < 0 && a.flags <= 11) a.flags ^= FLAG_MIRROR_H;
         a.angle = 0;

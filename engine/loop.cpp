@@ -7,6 +7,7 @@
 
 #include "core.h"
 #include "draw.h"
+#include "geometry.h"
 #include "input.h"
 #include "palette.h"
 #include "process.h"

@@ -155,14 +155,13 @@ BITMAP* create_buffer_bitmap(int w, int h) {
         count_video_bitmap();
         return bmp;
     }
-    bmp = create_system_bitmap(w, h);
-    if (!bmp) bmp = create_bitmap(w, h);
-    return bmp;
+    return create_work_bitmap(w, h);
 }
 
 BITMAP* create_work_bitmap(int w, int h) {
     if (w <= 0 || h <= 0) return NULL;
-    BITMAP* bmp = create_system_bitmap(w, h);
+    // Allegro asks the driver for system bitmaps: none before a mode is set.
+    BITMAP* bmp = gfx_driver ? create_system_bitmap(w, h) : NULL;
     if (!bmp) bmp = create_bitmap(w, h);
     return bmp;
 }
