@@ -144,3 +144,54 @@ TEST_F(PixelTest, AreaTooLargeForAScratchBitmapEndsTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+class MouseTest : public PixelTest {
+  protected:
+    void TearDown() override {
+        mouse_state.graphic = 0;
+        mouse_state.x = mouse_state.y = 0;
+        PixelTest::TearDown();
+    }
+    static void point_at(int x, int y) {
+        mouse_state.graphic = 1;
+        mouse_state.x = x;
+        mouse_state.y = y;
+    }
+};
+
+TEST_F(MouseTest, OnlyTheFrontMostBoxUnderThePointerCountsWithItsOwnPixel) {
+    int band = left_band();  // box 90..110, opaque x 90..93
+    int solid_g = create_graphic(10, 10, 5, 5, makecol16(0, 0, 255));
+    Actor* p = new Actor("button", 100, 100, band, SHAPE_PIXEL, 0);
+    Actor* behind = new Actor("panel", 100, 100, solid_g, SHAPE_PIXEL, 10);
+    run_frames(3);
+    point_at(91, 100);
+    EXPECT_EQ(mouse_over_process(p), p);
+    EXPECT_EQ(mouse_over_process(behind), nullptr);  // p is in front
+    point_at(100, 100);                              // inside p's box, on a transparent pixel
+    EXPECT_EQ(mouse_over_process(p), nullptr);
+    point_at(130, 100);  // outside every box
+    EXPECT_EQ(mouse_over_process(p), nullptr);
+    point_at(90, 90);  // the box's corner, edges included
+    EXPECT_EQ(mouse_over_process(p), p);
+    // A process in front whose own pixel there is transparent still hides p.
+    Actor* veil = new Actor("veil", 100, 100, left_band(), SHAPE_PIXEL, -10);
+    veil->each_frame = [](Actor* me) { me->flags = FLAG_MIRROR_H; };
+    run_frames(3);
+    point_at(91, 100);
+    EXPECT_EQ(mouse_over_process(p), nullptr);
+    EXPECT_EQ(mouse_over_process(veil), nullptr);  // its pixel is clear there
+    point_at(108, 100);
+    EXPECT_EQ(mouse_over_process(veil), veil);
+    ASSERT_TRUE(collision_scratch[2]);
+    EXPECT_EQ(collision_scratch[2]->w, 1);
+    // No pointer graphic, or no process: NULL.
+    mouse_state.graphic = 0;
+    EXPECT_EQ(mouse_over_process(veil), nullptr);
+    point_at(108, 100);
+    EXPECT_EQ(mouse_over_process(NULL), nullptr);
+}
+
+}  // namespace
