@@ -1,10 +1,9 @@
 #include "draw.h"
 
+#include <allegro.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
-
-#include <allegro.h>
 
 #include "core.h"
 #include "geometry.h"
@@ -57,7 +56,9 @@ static fixed allegro_angle(int64_t steps) {
     return (fixed)(a * 65536);
 }
 
-static int in_draw_range(int64_t v) { return v > -DRAW_COORD_LIMIT && v < DRAW_COORD_LIMIT; }
+static int in_draw_range(int64_t v) {
+    return v > -DRAW_COORD_LIMIT && v < DRAW_COORD_LIMIT;
+}
 
 static void take_args(CPROCESS* p, int source, CDRAWARGS* a) {
     if (source == DRAW_PREVIOUS) {
@@ -196,7 +197,9 @@ void prepare_trans_scratch(CPROCESS* p) {
                          (int64_t)p->bounds.y1 - p->bounds.y0 + 1);
 }
 
-void prepare_trans_scratch_full() { prepare_scratch_size(buffer_width, buffer_height); }
+void prepare_trans_scratch_full() {
+    prepare_scratch_size(buffer_width, buffer_height);
+}
 
 void draw_process_translucent(CPROCESS* p, BITMAP* sprite, BITMAP* target) {
     if (!p || !sprite || !target || !trans_backdrop) return;
@@ -211,8 +214,8 @@ void draw_process_translucent(CPROCESS* p, BITMAP* sprite, BITMAP* target) {
     int64_t px, py;
     if (place(p, p->coord_space, p->region, p->x, p->y, p->centre_offset_x, p->centre_offset_y, bw,
               bh, &px, &py) &&
-        in_draw_range(px) && in_draw_range(py) && px < target->w && px + bw > 0 &&
-        py < target->h && py + bh > 0) {
+        in_draw_range(px) && in_draw_range(py) && px < target->w && px + bw > 0 && py < target->h &&
+        py + bh > 0) {
         blit(target, trans_backdrop, (int)px, (int)py, 0, 0, (int)bw, (int)bh);
         if (target == back_buffer) clip_to_region(target, p->region);
         draw_trans_sprite(trans_backdrop, view, 0, 0);
@@ -243,7 +246,9 @@ void draw_process_on_back_buffer(CPROCESS* p) {
 
 // ---------------------------------------------------------------- blenders
 
-void forget_blend_mode() { blend_in_force.valid = 0; }
+void forget_blend_mode() {
+    blend_in_force.valid = 0;
+}
 
 void set_blend_mode(int r, int g, int b, int a, int mode) {
     r &= 255;
@@ -256,10 +261,9 @@ void set_blend_mode(int r, int g, int b, int a, int mode) {
         blend_in_force.b == b && blend_in_force.a == a && blend_in_force.mode == mode)
         return;
     static void (*const setters[])(int, int, int, int) = {
-        set_trans_blender,      set_add_blender,       set_burn_blender,
-        set_color_blender,      set_difference_blender, set_dissolve_blender,
-        set_dodge_blender,      set_hue_blender,       set_invert_blender,
-        set_luminance_blender,  set_multiply_blender,  set_saturation_blender,
+        set_trans_blender,      set_add_blender,       set_burn_blender,     set_color_blender,
+        set_difference_blender, set_dissolve_blender,  set_dodge_blender,    set_hue_blender,
+        set_invert_blender,     set_luminance_blender, set_multiply_blender, set_saturation_blender,
         set_screen_blender,
     };
     setters[mode](r, g, b, a);
