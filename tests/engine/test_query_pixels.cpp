@@ -62,26 +62,42 @@ TEST_F(PixelTest, RotatedScaledAndMirroredSpritesHitWhereTheyAreDrawn) {
         EXPECT_EQ(band_hits_box(c.flags, c.angle, c.size, c.ox, c.oy), c.hit) << c.what;
 }
 
-TEST_F(PixelTest, EightBitPixelsOfAnyNonZeroValueCollide) {
-    set_color_depth(8);
-    current_depth = 8;
-    mask_color = 0;
-    int one = create_graphic(10, 10, 5, 5, 1);
-    int two = create_graphic(10, 10, 5, 5, 2);
-    int hollow = create_graphic(10, 10, 5, 5, 0);
-    rect(bmp(hollow), 0, 0, 9, 9, 3);  // a frame of colour 3 around a hole
-    ASSERT_EQ(bitmap_color_depth(bmp(one)), 8);
-    Actor* b = new Actor("mal_two", 103, 103, two, SHAPE_PIXEL, 10);
-    Actor* self = new Actor("control", 100, 100, one, SHAPE_PIXEL, 0);
-    Actor* h = new Actor("hollow", 100, 100, hollow, SHAPE_PIXEL, 0);
-    Actor* dot = new Actor("dot", 100, 100, create_graphic(2, 2, 1, 1, 4), SHAPE_PIXEL, 0);
-    run_frames(3);
-    EXPECT_EQ(find_collision(self, "mal_", 0), b);
-    // The dot lies in the frame's hole: the boxes overlap, no pixel does.
-    EXPECT_EQ(find_collision(dot, "hollow", 0), nullptr);
-    EXPECT_EQ(find_collision(h, "dot", 0), nullptr);
-    EXPECT_EQ(find_collision(h, "mal_", 0), b);
-    EXPECT_EQ(bitmap_color_depth(collision_scratch[0]), 8);
+// In every depth: two solids overlap; a dot inside a hollow frame overlaps
+// its box but no opaque pixel. In 8 bits the values 1 and 2 collide.
+TEST_F(PixelTest, OpaquePixelsByTheDepthOfTheMode) {
+    struct {
+        int depth, mask, a, b;
+    } depths[] = {
+        {8, 0, 1, 2},
+        {15, MASK_COLOR_15, 0x7C00, 0x001F},
+        {16, MASK_COLOR_16, 0xF800, 0x0001},
+        {24, MASK_COLOR_24, 0xFF0000, 0x0000FF},
+        {32, MASK_COLOR_32, 0xFF0000, 0x000001},
+    };
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.depth);
+        reset_engine_records();
+        reset_graphics();
+        set_color_depth(d.depth);
+        current_depth = d.depth;
+        mask_color = d.mask;
+        int one = create_graphic(10, 10, 5, 5, d.a);
+        int two = create_graphic(10, 10, 5, 5, d.b);
+        int hollow = create_graphic(10, 10, 5, 5, d.mask);
+        rect(bmp(hollow), 0, 0, 9, 9, d.a);  // a frame around a hole
+        int dot_g = create_graphic(2, 2, 1, 1, d.b);
+        ASSERT_EQ(bitmap_color_depth(bmp(one)), d.depth);
+        Actor* b = new Actor("mal_two", 103, 103, two, SHAPE_PIXEL, 10);
+        Actor* self = new Actor("control", 100, 100, one, SHAPE_PIXEL, 0);
+        Actor* h = new Actor("hollow", 100, 100, hollow, SHAPE_PIXEL, 0);
+        Actor* dot = new Actor("dot", 100, 100, dot_g, SHAPE_PIXEL, 0);
+        run_frames(3);
+        EXPECT_EQ(find_collision(self, "mal_", 0), b);
+        EXPECT_EQ(find_collision(dot, "hollow", 0), nullptr);
+        EXPECT_EQ(find_collision(h, "dot", 0), nullptr);
+        EXPECT_EQ(find_collision(h, "mal_", 0), b);  // the frame's right side
+        EXPECT_EQ(bitmap_color_depth(collision_scratch[0]), d.depth);
+    }
 }
 
 TEST_F(PixelTest, ModesOfOtherDepthsHaveNoPixelHits) {
