@@ -244,6 +244,17 @@ TEST_F(GeditTest, BlendedPutsGoAtTheirPositionAndNeedMoreThanEightBits) {
     put_graphic_gouraud_in_graphic(0, dst, src, 4, 4, 0, 0, 255, 0, 0, 0, 0);
     EXPECT_EQ(get_graphic_pixel(0, dst, 5, 5), BLUE);
     EXPECT_EQ(get_graphic_pixel(0, dst, 3, 5), makecol16(0, 0, 0));
+    // Partly off the destination: clipped.
+    clear_to_color(bmp(dst), makecol16(0, 0, 0));
+    put_graphic_translucent_in_graphic(0, dst, src, -1, -1, 0, 255);
+    put_graphic_lit_in_graphic(0, dst, src, 5, -1, 255, 0, 0, 255);
+    put_graphic_gouraud_in_graphic(0, dst, src, 5, 5, 0, 0, 255, 0, 0, 0, 0);
+    put_graphic_gouraud_in_graphic(0, dst, src, -1, 5, 0, 0, 255, 0, 0, 0, 0);
+    EXPECT_EQ(get_graphic_pixel(0, dst, 0, 0), WHITE);
+    EXPECT_EQ(get_graphic_pixel(0, dst, 5, 0), RED);
+    EXPECT_EQ(get_graphic_pixel(0, dst, 5, 5), BLUE);
+    EXPECT_EQ(get_graphic_pixel(0, dst, 0, 5), BLUE);
+    EXPECT_EQ(count(bmp(dst), makecol16(0, 0, 0)), 32);
     // Off the destination or overflowing: nothing.
     std::vector<int> before = pixels(bmp(dst));
     put_graphic_translucent_in_graphic(0, dst, src, INT_MAX, INT_MAX, 0, 255);
