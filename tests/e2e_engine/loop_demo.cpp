@@ -2,7 +2,8 @@
 // its root opens mode 8 in a 16-bit window and shows one known sprite, a
 // 64 x 48 picture yellow on the left and cyan on the right, centred on
 // (320, 240). "close" as the first argument installs a quit confirmation
-// that refuses the first request and accepts the second.
+// that refuses the first request and accepts the second; "message" ends the
+// run after 30 frames with the exit message "abc" and the exit status 3.
 #include <allegro.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,6 +22,8 @@ static int confirm_quit() {
 class demo_root : public CPROCESS {
   public:
     demo_root() { process_enter_root(this, "demo_root"); }
+    int frames = 0;
+    int message_case = 0;
     void draw_hook(BITMAP*) override {}
     void body() override {
         BODY_BEGIN;
@@ -37,6 +40,8 @@ class demo_root : public CPROCESS {
         y = 240;
         for (;;) {
             FRAME;
+            frames++;
+            if (frames == 30 && message_case) request_exit("abc", 3);
         }
         BODY_END;
     }
@@ -63,7 +68,8 @@ int main(int argc, char** argv) {
     engine_init(&engine);
     set_close_button_callback(request_quit);
     if (argc > 1 && strcmp(argv[1], "close") == 0) set_quit_confirm_hook(confirm_quit);
-    new demo_root();
+    demo_root* root = new demo_root();
+    root->message_case = argc > 1 && strcmp(argv[1], "message") == 0;
     engine_run(&engine);
     destroy_resources(&resources);
     engine_free_bitmaps(&engine);

@@ -5,7 +5,9 @@
 #   esc    holds ESC down;
 #   close  presses the close button twice: the demo's quit confirmation
 #          refuses the first press, so the program must still be running
-#          after it, and accepts the second.
+#          after it, and accepts the second;
+#   message  the demo asks to end with the message "abc" and status 3: the
+#          message is shown centred (from (308, 232), 8 x 8 glyphs).
 # Checks the screenshot and the exit status 0. Kills what it started.
 set -uo pipefail
 case_name=$1 demo=$2 send_close=$3 out=$4
@@ -107,6 +109,29 @@ case $case_name in
     "$send_close" "$wid" || fail "could not send the second close request"
     wait_exit 20 || fail "the accepted close did not end the run"
     grep -q "confirm 2" "$out/demo.log" || fail "second close not confirmed"
+    ;;
+  message)
+    shown=0
+    for _ in $(seq 1 100); do
+      # Sprite gone and something left on a black screen (an all-black
+      # picture trims to a single pixel).
+      if shoot && [ "$(pixel 300 240)" = "0,0,0" ]; then
+        w=$(convert "$out/shot.png" -trim -format '%w' info: 2>/dev/null)
+        if [ -n "$w" ] && [ "$w" -gt 1 ] && [ "$w" -lt 640 ]; then shown=1; break; fi
+      fi
+      sleep 0.1
+    done
+    [ $shown -eq 1 ] || fail "the exit message never appeared"
+    cp "$out/shot.png" "$out/message.png"
+    # The text lies inside the 24 x 8 box of three glyphs from (308, 232).
+    box=$(convert "$out/shot.png" -trim -format '%w %h %X %Y' info:)
+    read -r bw bh bx by <<<"$box"
+    bx=${bx#+} by=${by#+}
+    { [ "$bx" -ge 308 ] && [ "$by" -ge 232 ] && [ $((bx + bw)) -le 332 ] &&
+      [ $((by + bh)) -le 240 ]; } || fail "message drawn at $box, not inside 308..331 x 232..239"
+    wait_exit 20 || fail "the run did not end after its message"
+    [ "$rc" -eq 3 ] || fail "exit status $rc, expected 3"
+    rc=0
     ;;
 esac
 
