@@ -56,6 +56,21 @@ static fixed allegro_angle(int64_t steps) {
     return (fixed)(a * 65536);
 }
 
+// Allegro's inline rotate_scaled_sprite shifts the position left as an int,
+// undefined for negative positions in C++17; the same call with the sums made
+// in 64 bits (the callers keep positions and sizes inside DRAW_COORD_LIMIT).
+static void rotated_sprite(BITMAP* target, BITMAP* sprite, int64_t x, int64_t y, fixed angle,
+                           fixed scale, int v_flip) {
+    int64_t fx = x * 65536 + ((int64_t)sprite->w * scale) / 2;
+    int64_t fy = y * 65536 + ((int64_t)sprite->h * scale) / 2;
+    int64_t cx = (int64_t)sprite->w * 32768, cy = (int64_t)sprite->h * 32768;
+    if (fx < INT32_MIN || fx > INT32_MAX || fy < INT32_MIN || fy > INT32_MAX || cx > INT32_MAX ||
+        cy > INT32_MAX)
+        return;
+    target->vtable->pivot_scaled_sprite_flip(target, sprite, (fixed)fx, (fixed)fy, (fixed)cx,
+                                             (fixed)cy, angle, scale, v_flip);
+}
+
 static int in_draw_range(int64_t v) {
     return v > -DRAW_COORD_LIMIT && v < DRAW_COORD_LIMIT;
 }
@@ -167,9 +182,9 @@ void draw_process(CPROCESS* p, BITMAP* target, int source, int origin_x, int ori
     int64_t d = (flip == FLAG_MIRROR_H || flip == 3) ? (int64_t)deg + 180 : deg;
     fixed angle = allegro_angle(-((d * 32) / 45));
     if (flip == FLAG_MIRROR_H || flip == FLAG_MIRROR_V)
-        rotate_scaled_sprite_v_flip(target, bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, bitmap, dx, dy, angle, scale, 1);
     else
-        rotate_scaled_sprite(target, bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, bitmap, dx, dy, angle, scale, 0);
 }
 
 // The scratch bitmaps at exactly w x h; NULL both when either cannot be made.
@@ -299,7 +314,7 @@ void draw_mouse_pointer(CMOUSE* m, BITMAP* target) {
     int k = (m->flags == 1 || m->flags == 3) ? 180 : 0;
     fixed angle = allegro_angle(((e + k) * 32) / 45);
     if (m->flags == 1 || m->flags == 2)
-        rotate_scaled_sprite_v_flip(target, g->bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, g->bitmap, dx, dy, angle, scale, 1);
     else
-        rotate_scaled_sprite(target, g->bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, g->bitmap, dx, dy, angle, scale, 0);
 }
