@@ -20,10 +20,10 @@ struct Map {
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
                 int p = getpixel(b, x, y);
-                v[(size_t)y * w + x] = (uint8_t)(p == cyan ? SOLID : p == yellow ? CEILING : p == green ? EXIT : FREE);
+                v[(size_t)y * w + x] = (uint8_t)(p == cyan ? 1 : p == yellow ? 2 : p == green ? 3 : 0);
             }
     }
-                v[(size_t)y * w + x] = (uint8_t)(p == cyan ? 1 : p == yellow ? 2 : p == green ? 3 : 0);
+    int at(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? (int)FREE : v[(size_t)y * w + x]; }
     void stamp(int x0, int y0, int ww, int hh, int value) {
         for (int y = y0; y < y0 + hh; y++)
             for (int x = x0; x < x0 + ww; x++)
