@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "core.h"
+#include "fastsprite.h"
 #include "geometry.h"
 #include "input.h"
 #include "process.h"
@@ -19,6 +20,8 @@ uint8_t use_control_points = 1;
 BITMAP* trans_scratch = NULL;
 BITMAP* trans_backdrop = NULL;
 unsigned long blend_mode_library_calls = 0;
+uint8_t draw_fast_paths = 1;
+unsigned long draw_fast_path_count = 0;
 
 // Allegro places sprites in 16.16 fixed point: beyond this the position
 // wraps around and the sprite would reappear somewhere on the buffer.
@@ -69,6 +72,24 @@ static void rotated_sprite(BITMAP* target, BITMAP* sprite, int64_t x, int64_t y,
         return;
     target->vtable->pivot_scaled_sprite_flip(target, sprite, (fixed)fx, (fixed)fy, (fixed)cx,
                                              (fixed)cy, angle, scale, v_flip);
+}
+
+// An unrotated, unscaled sprite: a masked copy puts exactly the pixels the
+// rotate-and-scale routine would (the fast-path tests compare the two over
+// many sprites, positions, flags, clips and depths) at a fraction of its
+// cost. A half turn is a flip both ways, and a half turn of the vertical
+// flip is the horizontal one. 0 when the sprite is not such a case; the
+// caller then rotates.
+static int plain_sprite(BITMAP* target, BITMAP* sprite, int64_t x, int64_t y, fixed angle,
+                        fixed scale, int v_flip) {
+    if (!draw_fast_paths || scale != itofix(1)) return 0;
+    if (angle != 0 && angle != itofix(128)) return 0;
+    int half_turn = angle != 0;
+    // Callers keep positions inside DRAW_COORD_LIMIT.
+    if (!fast_masked_sprite(target, sprite, (int)x, (int)y, half_turn, half_turn != v_flip))
+        return 0;
+    draw_fast_path_count++;
+    return 1;
 }
 
 static int in_draw_range(int64_t v) {
@@ -181,10 +202,9 @@ void draw_process(CPROCESS* p, BITMAP* target, int source, int origin_x, int ori
     int flip = a.flags & 3;
     int64_t d = (flip == FLAG_MIRROR_H || flip == 3) ? (int64_t)deg + 180 : deg;
     fixed angle = allegro_angle(-((d * 32) / 45));
-    if (flip == FLAG_MIRROR_H || flip == FLAG_MIRROR_V)
-        rotated_sprite(target, bitmap, dx, dy, angle, scale, 1);
-    else
-        rotated_sprite(target, bitmap, dx, dy, angle, scale, 0);
+    int v_flip = flip == FLAG_MIRROR_H || flip == FLAG_MIRROR_V;
+    if (!plain_sprite(target, bitmap, dx, dy, angle, scale, v_flip))
+        rotated_sprite(target, bitmap, dx, dy, angle, scale, v_flip);
 }
 
 // The scratch bitmaps at exactly w x h; NULL both when either cannot be made.

@@ -59,6 +59,13 @@ void forget_blend_mode();
 // How many times set_blend_mode has reached the library (for tests).
 extern unsigned long blend_mode_library_calls;
 
+// While set (from the start), unrotated unscaled sprites go through Allegro's
+// plain sprite routines, pixel for pixel the same as the rotate-and-scale
+// routine; tests clear it to draw by the rotating routine alone.
+extern uint8_t draw_fast_paths;
+// Sprites drawn by the plain routines so far (for tests).
+extern unsigned long draw_fast_path_count;
+
 // Shows the back buffer on the screen (or hands it to present_hook).
 void present_frame();
 

@@ -224,16 +224,21 @@ CPROCESS* find_collision(CPROCESS* self, const char* pattern, int exact) {
         if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) continue;
         if ((c->state_bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED))
             continue;
-        if (!type_pattern(c->type_name, pattern, exact)) continue;
 
+        // The cheap geometric tests go before the name test: every test but
+        // the pixel one is free of effects, so the order changes no result.
         SEEN v = seen_values(c);
         if (v.region != self->prev_region) continue;
-
-        if (self_shape == SHAPE_CIRCLE && v.shape == SHAPE_CIRCLE) {
+        const bool circles = self_shape == SHAPE_CIRCLE && v.shape == SHAPE_CIRCLE;
+        if (circles) {
             int d = approx_distance(self_cx, self_cy, v.x + v.centre_x, v.y + v.centre_y);
             if ((int64_t)d > (int64_t)self->prev_radius + v.radius) continue;
-        } else {
-            if (!boxes_overlap(self_box, v.box)) continue;
+        } else if (!boxes_overlap(self_box, v.box)) {
+            continue;
+        }
+        if (!type_pattern(c->type_name, pattern, exact)) continue;
+
+        if (!circles) {
             if (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL) {
                 PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
                 if (r == PIXEL_FAILED) return NULL;
