@@ -31,6 +31,9 @@ namespace {
 // sizes bitmaps in int, and a silly area must not wrap into a small one.
 const int64_t SCRATCH_BYTE_LIMIT = 64 * 1024 * 1024;
 
+// How many candidates ahead the collision walk asks for memory.
+const int COLLISION_PREFETCH = 8;
+
 int depth_is_valid(int depth) {
     return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
 }
@@ -130,6 +133,36 @@ int pixel_opaque(BITMAP* bmp, int depth, int x, int y) {
     }
 }
 
+// Whether some position of the w x h area is opaque in both bitmaps, by the
+// rule of pixel_opaque; rows of the common depths are read directly.
+template <typename T>
+bool shared_in_rows(BITMAP* a, BITMAP* b, int w, int h, T mask) {
+    for (int y = 0; y < h; y++) {
+        const T* ra = (const T*)a->line[y];
+        const T* rb = (const T*)b->line[y];
+        for (int x = 0; x < w; x++)
+            if (ra[x] != mask && rb[x] != mask) return true;
+    }
+    return false;
+}
+
+bool any_shared_pixel(BITMAP* a, BITMAP* b, int depth, int w, int h) {
+    switch (depth) {
+        case 8:
+            return shared_in_rows<uint8_t>(a, b, w, h, 0);
+        case 15:
+        case 16:
+            return shared_in_rows<uint16_t>(a, b, w, h, (uint16_t)mask_color);
+        case 32:
+            return shared_in_rows<uint32_t>(a, b, w, h, (uint32_t)mask_color);
+        default:
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    if (pixel_opaque(a, depth, x, y) && pixel_opaque(b, depth, x, y)) return true;
+            return false;
+    }
+}
+
 // Bitmaps in the mode's depth of at least w x h; remade (grown, never
 // shrunk) when the first is too small. 0 when they cannot be made.
 int prepare_collision_scratch(int depth, int w, int h) {
@@ -177,10 +210,7 @@ PIXEL_RESULT pixel_test(CPROCESS* self, CPROCESS* c, int c_source, const CBOUNDS
     clear_to_color(sb, mask_color);
     draw_process(self, sa, DRAW_PREVIOUS, (int)left, (int)top);
     draw_process(c, sb, c_source, (int)left, (int)top);
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            if (pixel_opaque(sa, depth, x, y) && pixel_opaque(sb, depth, x, y)) return PIXEL_HIT;
-    return PIXEL_MISS;
+    return any_shared_pixel(sa, sb, depth, w, h) ? PIXEL_HIT : PIXEL_MISS;
 }
 
 int boxes_overlap(const CBOUNDS& a, const CBOUNDS& b) {
@@ -217,33 +247,44 @@ CPROCESS* find_collision(CPROCESS* self, const char* pattern, int exact) {
 
     int steps = 0;
     int slot = walk_start(self->collision_cursor, self->collision_cursor_type, pattern, exact);
+    // The walk waits on each candidate's memory: ask for the candidates a
+    // few steps ahead early.
+    int ahead = slot;
+    for (int k = 0; k < COLLISION_PREFETCH && slot_in_range(ahead); k++)
+        ahead = next_in_snapshot(ahead);
     for (; ready && slot_in_range(slot) && steps < MAX_PROCESSES;
          slot = next_in_snapshot(slot), steps++) {
+        if (slot_in_range(ahead)) {
+            if (const CPROCESS* q = process_table.slots[ahead]) __builtin_prefetch(&q->state_bits);
+            ahead = next_in_snapshot(ahead);
+        }
         CPROCESS* c = process_table.slots[slot];
         if (!c || c == self) continue;
+        // Every test but the pixel one is free of effects, so their order
+        // changes no result: the ones that turn most candidates away and
+        // read the fewest cache lines of the candidate go first (its state
+        // bits and previous box lie together), the name test last.
+        const uint8_t bits = c->state_bits;
+        if ((bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED)) continue;
+        const bool ran = (bits & STATE_HAS_RUN) != 0;
+        const bool circles =
+            self_shape == SHAPE_CIRCLE &&
+            (ran ? c->prev_collision_shape : c->collision_shape) == SHAPE_CIRCLE;
+        if (!circles && !boxes_overlap(self_box, ran ? c->prev_bounds : c->bounds)) continue;
         if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) continue;
-        if ((c->state_bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED))
-            continue;
 
-        // The cheap geometric tests go before the name test: every test but
-        // the pixel one is free of effects, so the order changes no result.
         SEEN v = seen_values(c);
         if (v.region != self->prev_region) continue;
-        const bool circles = self_shape == SHAPE_CIRCLE && v.shape == SHAPE_CIRCLE;
         if (circles) {
             int d = approx_distance(self_cx, self_cy, v.x + v.centre_x, v.y + v.centre_y);
             if ((int64_t)d > (int64_t)self->prev_radius + v.radius) continue;
-        } else if (!boxes_overlap(self_box, v.box)) {
-            continue;
         }
         if (!type_pattern(c->type_name, pattern, exact)) continue;
 
-        if (!circles) {
-            if (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL) {
-                PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
-                if (r == PIXEL_FAILED) return NULL;
-                if (r == PIXEL_MISS) continue;
-            }
+        if (!circles && (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL)) {
+            PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
+            if (r == PIXEL_FAILED) return NULL;
+            if (r == PIXEL_MISS) continue;
         }
         self->collision_cursor = slot;
         store_cursor_pattern(self->collision_cursor_type, pattern);

@@ -1,0 +1,161 @@
+// find_collision tests its candidates in the order that costs least: every
+// answer and every cursor must still be the one of the plain walk that tests
+// each candidate step by step in the documented order.
+#include <random>
+
+#include "loop_test_util.h"
+
+namespace {
+
+// The documented walk, step by step, with scratch bitmaps of its own.
+struct Reference {
+    BITMAP* a = NULL;
+    BITMAP* b = NULL;
+    ~Reference() {
+        if (a) destroy_bitmap(a);
+        if (b) destroy_bitmap(b);
+    }
+
+    bool pixels(CPROCESS* self, CPROCESS* c, int c_source, const CBOUNDS& s, const CBOUNDS& o) {
+        int left = std::max(s.x0, o.x0), top = std::max(s.y0, o.y0);
+        int w = std::min(s.x1, o.x1) - left + 1, h = std::min(s.y1, o.y1) - top + 1;
+        if (a) destroy_bitmap(a);
+        if (b) destroy_bitmap(b);
+        a = create_bitmap(w, h);
+        b = create_bitmap(w, h);
+        clear_to_color(a, mask_color);
+        clear_to_color(b, mask_color);
+        draw_process(self, a, DRAW_PREVIOUS, left, top);
+        draw_process(c, b, c_source, left, top);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                if (getpixel(a, x, y) != mask_color && getpixel(b, x, y) != mask_color)
+                    return true;
+        return false;
+    }
+
+    CPROCESS* find(CPROCESS* self, const char* pattern, int exact) {
+        const CSLOTLIST& snap = process_table.draw_snapshot;
+        if (snap.first_slot < 0) return NULL;
+        int slot = snap.first_slot;
+        if (self->collision_cursor != -1 && self->collision_cursor_type[0] &&
+            type_pattern(self->collision_cursor_type, pattern, exact))
+            slot = snap.next_slot[self->collision_cursor];
+        for (; slot != -1; slot = snap.next_slot[slot]) {
+            CPROCESS* c = process_table.slots[slot];
+            if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) continue;
+            if (!(c->state_bits & STATE_FRAMED) || !(c->state_bits & STATE_RESUMED)) continue;
+            if (!(self->state_bits & STATE_RESUMED)) continue;
+            if (c == self) continue;
+            if (!type_pattern(c->type_name, pattern, exact)) continue;
+            bool ran = c->state_bits & STATE_HAS_RUN;
+            int cx = ran ? c->prev_x : c->x, cy = ran ? c->prev_y : c->y;
+            int region = ran ? c->prev_region : c->region;
+            int shape = ran ? c->prev_collision_shape : c->collision_shape;
+            int radius = ran ? c->prev_radius : c->radius;
+            CBOUNDS box = ran ? c->prev_bounds : c->bounds;
+            int ox = ran ? c->prev_centre_offset_x : c->centre_offset_x;
+            int oy = ran ? c->prev_centre_offset_y : c->centre_offset_y;
+            if (region != self->prev_region) continue;
+            if (self->collision_shape == SHAPE_CIRCLE && shape == SHAPE_CIRCLE) {
+                int d = approx_distance(self->prev_x + self->prev_centre_offset_x,
+                                        self->prev_y + self->prev_centre_offset_y, cx + ox,
+                                        cy + oy);
+                if (d > self->prev_radius + radius) continue;
+            } else {
+                const CBOUNDS& s = self->prev_bounds;
+                if (!(box.x1 >= s.x0 && s.x1 >= box.x0 && box.y1 >= s.y0 && s.y1 >= box.y0))
+                    continue;
+                if ((self->collision_shape == SHAPE_PIXEL || shape == SHAPE_PIXEL) &&
+                    !pixels(self, c, ran ? DRAW_PREVIOUS : DRAW_CURRENT, s, box))
+                    continue;
+            }
+            self->collision_cursor = slot;
+            snprintf(self->collision_cursor_type, TYPE_NAME_SIZE, "%s", pattern);
+            return c;
+        }
+        self->collision_cursor = -1;
+        return NULL;
+    }
+};
+
+const char* const NAMES[] = {"mal_a", "mal_b", "control", "disparo", "boca"};
+const char* const PATTERNS[] = {"mal_", "mal", "control", "", "a", "mal_b", "zzz"};
+
+class FastPathQueryTest : public DrawTest {};
+
+TEST_F(FastPathQueryTest, EveryAnswerAndCursorIsThePlainWalks) {
+    std::mt19937 rng(99);
+    const int sizes[4][2] = {{8, 8}, {32, 32}, {40, 34}, {21, 13}};
+    for (int code = 1; code <= 4; code++) {
+        BITMAP* b = create_bitmap(sizes[code - 1][0], sizes[code - 1][1]);
+        clear_to_color(b, mask_color);
+        ellipsefill(b, b->w / 2, b->h / 2, b->w / 2 - 1, b->h / 3, makecol(200, 90, 10));
+        give(code, b);
+    }
+    Reference ref;
+    int compared = 0, hits = 0;
+    for (int scene = 0; scene < 12; scene++) {
+        reset_engine_records();
+        std::vector<CSITTER*> all;
+        auto spawn = [&](int n) {
+            for (int i = 0; i < n; i++) {
+                CSITTER* p = new CSITTER();
+                p->graphic = 1 + (int)(rng() % 4);
+                p->x = (int)(rng() % 200);
+                p->y = (int)(rng() % 150);
+                p->size = std::initializer_list<int>{100, 100, 50, 150}.begin()[rng() % 4];
+                p->angle = rng() % 6 == 0 ? 45000 : 0;
+                p->flags = (uint8_t)std::initializer_list<int>{0, 1, 2, 3, 13}.begin()[rng() % 5];
+                p->collision_shape = (uint8_t)(rng() % 3);
+                p->region = (uint8_t)(rng() % 4 == 0 ? 1 : 0);
+                process_enter(p, NAMES[rng() % 5]);
+                all.push_back(p);
+            }
+        };
+        spawn(60);
+        for (int f = 0; f < 3; f++) {
+            step_bodies();
+            for (CSITTER* p : all) {  // move between frames: current and previous differ
+                p->x += (int)(rng() % 9) - 4;
+                p->y += (int)(rng() % 9) - 4;
+            }
+            if (f == 2) spawn(8);  // framed but not yet resumed
+            end_frame();
+        }
+        step_bodies();
+        for (CSITTER* p : all) {
+            int r = (int)(rng() % 10);
+            if (r == 0) p->status = STATUS_DEAD;
+            if (r == 1) p->status = STATUS_ASLEEP;
+            if (r == 2) p->status = STATUS_FROZEN;
+        }
+        for (CSITTER* self : all) {
+            self->collision_cursor = -1;
+            for (int call = 0; call < 8; call++) {
+                const char* pattern = PATTERNS[rng() % 7];
+                int exact = rng() % 4 == 0;
+                int cursor = self->collision_cursor;
+                char cursor_type[TYPE_NAME_SIZE];
+                memcpy(cursor_type, self->collision_cursor_type, TYPE_NAME_SIZE);
+                CPROCESS* want = ref.find(self, pattern, exact);
+                int want_cursor = self->collision_cursor;
+                std::string want_type = self->collision_cursor_type;
+                self->collision_cursor = cursor;
+                memcpy(self->collision_cursor_type, cursor_type, TYPE_NAME_SIZE);
+                CPROCESS* got = find_collision(self, pattern, exact);
+                ASSERT_EQ(want, got) << "scene " << scene << " pattern " << pattern;
+                ASSERT_EQ(want_cursor, self->collision_cursor);
+                ASSERT_EQ(want_type, self->collision_cursor_type);
+                compared++;
+                hits += got != NULL;
+            }
+        }
+    }
+    // Enough of both answers to mean something.
+    EXPECT_GT(hits, compared / 10);
+    EXPECT_GT(compared - hits, compared / 10);
+    reset_engine_records();
+}
+
+}  // namespace
