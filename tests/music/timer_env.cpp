@@ -1,6 +1,8 @@
 #include "timer_env.h"
 
 #include <allegro/internal/aintern.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +17,16 @@
 extern char** environ;
 
 namespace {
+
+// Allegro unloads its driver modules (and with them ALSA's library) at exit;
+// the leak checker could then no longer name what they leave allocated. Keep
+// them mapped.
+int pin_sound_modules(dl_phdr_info* info, size_t, void*) {
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "alleg-alsa") || std::strstr(name, "libasound")))
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 
 std::string home;
 pid_t xvfb = -1;
@@ -52,6 +64,7 @@ class RealAllegroEnv : public ::testing::Environment {
         ASSERT_EQ(install_timer(), 0);
         ASSERT_EQ(install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr), 0) << allegro_error;
         ASSERT_NE(digi_driver->id, DIGI_NONE);
+        dl_iterate_phdr(pin_sound_modules, nullptr);
     }
 
     void TearDown() override {
