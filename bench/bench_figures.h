@@ -51,6 +51,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
         std::vector<Run> shown;
         for (const Run& r : runs) {
             bool aggregate = r.run_type == Run::RT_Aggregate;
+            if (r.error_occurred) errors_++;
             if (!aggregate && !r.error_occurred && r.iterations > 0) {
                 Sample& s = samples_[r.run_name.function_name];
                 s.real.push_back(r.real_accumulated_time / (double)r.iterations);
@@ -74,6 +75,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
         auto c = it->second.counters.find(counter);
         return c == it->second.counters.end() ? -1 : median(c->second);
     }
+    int errors() const { return errors_; }
     size_t repetitions(const char* name) const {
         auto it = samples_.find(name);
         return it == samples_.end() ? 0 : it->second.real.size();
@@ -91,6 +93,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
     bool repeated_;
+    int errors_ = 0;
     std::map<std::string, Sample> samples_;
 };
 
@@ -141,7 +144,7 @@ inline void print_figures(const FigureReporter& rep, const std::vector<Figure>& 
 }
 
 // Runs the benchmarks and prints the figures; the exit status says only
-// whether the benchmarks could run.
+// whether every benchmark could run (a missed target is no failure).
 inline int run_with_figures(int argc, char** argv, const std::vector<Figure>& figures) {
     std::vector<char*> args(argv, argv + argc);
     bool has_repetitions = false;
@@ -161,7 +164,7 @@ inline int run_with_figures(int argc, char** argv, const std::vector<Figure>& fi
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_figures(reporter, figures);
     benchmark::Shutdown();
-    return 0;
+    return reporter.errors() ? 1 : 0;
 }
 
 }  // namespace bench

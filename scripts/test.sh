@@ -33,6 +33,17 @@ if (cd "$root/build-tsan" && ctest -N -L tsan | grep -q 'Total Tests: [1-9]'); t
   stage build-tsan -L tsan
 fi
 
+# Every benchmark once, briefly, so that they keep working; the figures are
+# printed, no timing is judged.
+echo "=== bench"
+for b in "$root"/build/bench/bench_*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
+  if ! "$b" --benchmark_min_time=0.01 --benchmark_repetitions=1; then
+    echo "=== bench: $(basename "$b") FAILED"
+    failed=1
+  fi
+done
+
 if [ $failed -ne 0 ]; then
   echo "test: some tests FAILED"
   exit 1
