@@ -154,7 +154,10 @@ BENCHMARK(BM_FullBufferBlit);
 
 // ---------------------------------------------------------------- 1024 processes
 
+// With range 0 every sprite goes through the rotate-and-scale routine, as
+// before the engine's fast path: the same pictures, slower.
 void BM_Frame1024Processes(benchmark::State& state) {
+    draw_fast_paths = state.range(0) != 0;
     start_movers();
     mover::hits = 0;
     long frames = 0;
@@ -167,8 +170,13 @@ void BM_Frame1024Processes(benchmark::State& state) {
     state.counters["hits_per_frame"] = frames ? (double)mover::hits / frames : 0;
     bench::reset_processes();
     close_scroll(0);
+    draw_fast_paths = 1;
 }
-BENCHMARK(BM_Frame1024Processes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame1024Processes)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_Frame1024ProcessesRotatingOnly(benchmark::State& state) {
+    BM_Frame1024Processes(state);
+}
+BENCHMARK(BM_Frame1024ProcessesRotatingOnly)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- one collision
 
@@ -191,6 +199,7 @@ class still : public CPROCESS {
 // Two 40 x 34 sprites whose boxes overlap by 20 x 17 pixels; the test scans
 // the shared area until it meets a pixel both cover.
 void BM_FindCollisionPixel40x34(benchmark::State& state) {
+    draw_fast_paths = state.range(0) != 0;
     bench::start_headless();
     load_graphics();
     bench::reset_processes();
@@ -205,8 +214,13 @@ void BM_FindCollisionPixel40x34(benchmark::State& state) {
         benchmark::DoNotOptimize(find_collision(self, "target", 0));
     }
     bench::reset_processes();
+    draw_fast_paths = 1;
 }
-BENCHMARK(BM_FindCollisionPixel40x34);
+BENCHMARK(BM_FindCollisionPixel40x34)->Arg(1);
+void BM_FindCollisionPixel40x34RotatingOnly(benchmark::State& state) {
+    BM_FindCollisionPixel40x34(state);
+}
+BENCHMARK(BM_FindCollisionPixel40x34RotatingOnly)->Arg(0);
 
 // ---------------------------------------------------------------- DAT/
 
@@ -271,8 +285,13 @@ int main(int argc, char** argv) {
     std::vector<Figure> figures = {
         {"1024-process frame", bench::FIGURE_SHARE, "BM_Frame1024Processes", NULL, 1.0 / 30,
          "of the 33.3 ms frame budget", 25, false, false, NULL},
+        {"1024-process frame, rotating", bench::FIGURE_SHARE, "BM_Frame1024ProcessesRotatingOnly",
+         NULL, 1.0 / 30, "of the 33.3 ms frame budget", 0, false, false, NULL},
         {"pixel find_collision 40x34", bench::FIGURE_RATIO, "BM_FindCollisionPixel40x34",
          "BM_FullBufferBlit", 0, "full-buffer blits", 0, false, false, NULL},
+        {"pixel find_collision, rotating", bench::FIGURE_RATIO,
+         "BM_FindCollisionPixel40x34RotatingOnly", "BM_FullBufferBlit", 0, "full-buffer blits", 0,
+         false, false, NULL},
         {"load all of DAT/", bench::FIGURE_TIME, "BM_LoadDat", "BM_ReadDatBytes", 0,
          "reading its bytes", 100, false, false, NULL},
     };

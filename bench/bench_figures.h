@@ -44,8 +44,7 @@ struct Figure {
 
 class FigureReporter : public benchmark::ConsoleReporter {
   public:
-    explicit FigureReporter(bool repeated)
-        : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular), repeated_(repeated) {}
+    FigureReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         std::vector<Run> shown;
@@ -58,7 +57,8 @@ class FigureReporter : public benchmark::ConsoleReporter {
                 s.cpu.push_back(r.cpu_accumulated_time / (double)r.iterations);
                 for (const auto& c : r.counters) s.counters[c.first].push_back(c.second.value);
             }
-            if (aggregate == repeated_) shown.push_back(r);
+            // Repeated benchmarks show their aggregates, single runs themselves.
+            if (aggregate || r.repetitions <= 1) shown.push_back(r);
         }
         if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
@@ -92,7 +92,6 @@ class FigureReporter : public benchmark::ConsoleReporter {
         size_t n = v.size();
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
-    bool repeated_;
     int errors_ = 0;
     std::map<std::string, Sample> samples_;
 };
@@ -148,19 +147,15 @@ inline void print_figures(const FigureReporter& rep, const std::vector<Figure>& 
 inline int run_with_figures(int argc, char** argv, const std::vector<Figure>& figures) {
     std::vector<char*> args(argv, argv + argc);
     bool has_repetitions = false;
-    int repetitions = 5;
     for (int i = 1; i < argc; i++)
-        if (strncmp(argv[i], "--benchmark_repetitions", 23) == 0) {
-            has_repetitions = true;
-            if (sscanf(argv[i], "--benchmark_repetitions=%d", &repetitions) != 1) repetitions = 1;
-        }
+        if (strncmp(argv[i], "--benchmark_repetitions", 23) == 0) has_repetitions = true;
     static char default_repetitions[] = "--benchmark_repetitions=5";
     if (!has_repetitions) args.insert(args.begin() + 1, default_repetitions);
     int n = (int)args.size();
     args.push_back(NULL);
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    FigureReporter reporter(repetitions > 1);
+    FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_figures(reporter, figures);
     benchmark::Shutdown();
