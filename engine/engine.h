@@ -3,6 +3,7 @@
 
 #include "core.h"
 #include "draw.h"
+#include "fpg.h"
 #include "geometry.h"
 #include "input.h"
 #include "loop.h"
@@ -12,4 +13,6 @@
 #include "region.h"
 #include "resources.h"
 #include "scroll.h"
+#include "sound.h"
+#include "text.h"
 #include "video.h"
