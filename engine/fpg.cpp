@@ -1,0 +1,225 @@
+#include "fpg.h"
+
+#include <allegro.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core.h"
+#include "formats.h"
+#include "palette.h"
+#include "resources.h"
+#include "video.h"
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// The largest bitmap we accept: Allegro sizes bitmaps in int, and the
+// converted copy may take 4 bytes a pixel.
+const int64_t MAX_BITMAP_PIXELS = INT32_MAX / 8;
+
+struct FileCloser {
+    FILE* f;
+    ~FileCloser() {
+        if (f) fclose(f);
+    }
+};
+
+int64_t file_length(FILE* f) {
+    if (fseek(f, 0, SEEK_END) != 0) return -1;
+    long n = ftell(f);
+    if (n < 0 || fseek(f, 0, SEEK_SET) != 0) return -1;
+    return n;
+}
+
+void swap_red_blue16(BITMAP* bmp) {
+    for (int y = 0; y < bmp->h; y++) {
+        uint16_t* row = (uint16_t*)bmp->line[y];
+        for (int x = 0; x < bmp->w; x++) {
+            int p = row[x];
+            row[x] = (uint16_t)makecol16(getb16(p), getg16(p), getr16(p));
+        }
+    }
+}
+
+enum RecordResult { RECORD_STORED, RECORD_END, RECORD_BAD };
+
+// Reads one graphic record into set. RECORD_END when no whole record header
+// is left; RECORD_BAD for a record that does not fit the file or cannot be
+// made (nothing of it is kept).
+RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palette,
+                         CGRAPHICSET* set) {
+    uint8_t head[FPG_REC_HEADER_SIZE];
+    if (*left < FPG_REC_HEADER_SIZE) return RECORD_END;
+    if (fread(head, 1, sizeof head, f) != sizeof head) return RECORD_END;
+    *left -= FPG_REC_HEADER_SIZE;
+
+    int32_t code = le_i32(head + FPG_REC_CODE);
+    int32_t w = le_i32(head + FPG_REC_WIDTH);
+    int32_t h = le_i32(head + FPG_REC_HEIGHT);
+    int32_t n = le_i32(head + FPG_REC_POINT_COUNT);
+    if (n < 0 || n > *left / FPG_POINT_SIZE) return RECORD_BAD;
+    if (w < 1 || h < 1 || (int64_t)w * h > MAX_BITMAP_PIXELS) return RECORD_BAD;
+    int64_t pixel_bytes = (int64_t)w * h * kind;
+    if (pixel_bytes > *left - (int64_t)n * FPG_POINT_SIZE) return RECORD_BAD;
+
+    uint16_t* points = NULL;
+    if (n != 0) {
+        uint8_t* raw = (uint8_t*)malloc((size_t)n * FPG_POINT_SIZE);
+        points = (uint16_t*)malloc((size_t)n * 2 * sizeof(uint16_t));
+        if (!raw || !points || fread(raw, FPG_POINT_SIZE, (size_t)n, f) != (size_t)n) {
+            free(raw);
+            free(points);
+            return RECORD_BAD;
+        }
+        for (int i = 0; i < 2 * n; i++) points[i] = le_u16(raw + 2 * i);
+        free(raw);
+    }
+
+    BITMAP* bmp = create_bitmap_ex(8 * kind, w, h);
+    if (!bmp) {
+        free(points);
+        return RECORD_BAD;
+    }
+    bool ok = true;
+    for (int y = 0; y < h && ok; y++) {
+        uint8_t* row = bmp->line[y];
+        ok = fread(row, (size_t)kind, (size_t)w, f) == (size_t)w;
+        if (ok && kind == FPG_KIND_16BIT) {  // little-endian on disk
+            uint16_t* px = (uint16_t*)row;
+            for (int x = 0; x < w; x++) px[x] = le_u16(row + 2 * x);
+        }
+    }
+    *left -= (int64_t)n * FPG_POINT_SIZE + pixel_bytes;
+    if (ok && kind == FPG_KIND_16BIT && current_depth > 8 && c16_recode) swap_red_blue16(bmp);
+    if (ok && 8 * kind != current_depth) ok = convert_to_screen_depth(&bmp) != 0;
+    if (ok && palette_locked && current_depth == 8 && kind == FPG_KIND_8BIT)
+        remap_to_palette(&bmp, palette);
+    if (!ok) {
+        destroy_bitmap(bmp);
+        free(points);
+        return RECORD_BAD;
+    }
+
+    // Codes the set cannot hold are read past and dropped.
+    if (code < 0 || code >= GRAPHIC_SET_SIZE) {
+        destroy_bitmap(bmp);
+        free(points);
+        return RECORD_STORED;
+    }
+    // A later record of the same code wins; the store releases the earlier.
+    int stored = n != 0 ? store_graphic_with_points(set, (uint32_t)code, bmp, points, n)
+                        : store_graphic(set, (uint32_t)code, bmp);
+    if (!stored) {
+        destroy_bitmap(bmp);
+        free(points);
+        return RECORD_BAD;
+    }
+    return RECORD_STORED;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public
+
+int fpg_kind(const char* path) {
+    if (!path) return FPG_KIND_NONE;
+    FILE* f = fopen(path, "rb");
+    if (!f) return FPG_KIND_NONE;
+    char magic[FPG_HEADER_SIZE];
+    size_t got = fread(magic, 1, sizeof magic, f);
+    fclose(f);
+    if (got < FPG_MAGIC_SIZE) return FPG_KIND_NONE;
+    if (memcmp(magic, FPG8_MAGIC, FPG_MAGIC_SIZE) == 0) return FPG_KIND_8BIT;
+    if (memcmp(magic, FPG16_MAGIC, FPG_MAGIC_SIZE) == 0) return FPG_KIND_16BIT;
+    return FPG_KIND_NONE;
+}
+
+int load_fpg(const char* path) {
+    int kind = fpg_kind(path);
+    if (kind == FPG_KIND_NONE) return 0;
+    FileCloser fc = {fopen(path, "rb")};
+    if (!fc.f) return 0;
+    int64_t left = file_length(fc.f);
+    uint8_t header[FPG8_RECORDS_OFFSET];
+    int header_size = kind == FPG_KIND_8BIT ? FPG8_RECORDS_OFFSET : FPG16_RECORDS_OFFSET;
+    if (left < header_size || fread(header, 1, (size_t)header_size, fc.f) != (size_t)header_size)
+        return 0;
+    left -= header_size;
+
+    uint8_t palette[FPG_PALETTE_SIZE] = {0};
+    if (kind == FPG_KIND_8BIT) {
+        // Components above 63 would index past Allegro's 6-bit scale tables.
+        for (int i = 0; i < FPG_PALETTE_SIZE; i++) {
+            uint8_t c = header[FPG_PALETTE_OFFSET + i];
+            palette[i] = c > 63 ? 63 : c;
+        }
+        if (!palette_locked) set_palette_rgb3(palette);
+    }
+
+    // Slots from 999 on could never be named nor unloaded.
+    uint16_t reused = pop_free_id(&resources.free_collection_ids);
+    int slot = reused ? reused - 1 : resources.collection_count;
+    if (slot >= MAX_COLLECTIONS - 1 || resources.collection_loaded[slot]) {
+        if (reused) push_free_id(&resources.free_collection_ids, slot);
+        return 0;
+    }
+    CGRAPHICSET* set = &resources.collections[slot];
+    destroy_graphic_set(set);
+
+    for (;;) {
+        RecordResult r = read_record(fc.f, &left, kind, palette, set);
+        if (r == RECORD_END) break;
+        if (r == RECORD_BAD) {
+            // Leave nothing behind: a later collection in this slot must not
+            // show these graphics.
+            destroy_graphic_set(set);
+            if (reused) push_free_id(&resources.free_collection_ids, slot);
+            return 0;
+        }
+    }
+    if (slot == resources.collection_count) resources.collection_count++;
+    resources.collection_loaded[slot] = 1;
+    return slot + 1;
+}
+
+void unload_fpg(int id) {
+    if (id <= 0 || id >= MAX_COLLECTIONS) return;
+    if (!resources.collection_loaded[id - 1]) return;
+    destroy_graphic_set(&resources.collections[id - 1]);
+    resources.collection_loaded[id - 1] = 0;
+    push_free_id(&resources.free_collection_ids, id - 1);
+}
+
+int convert_to_screen_depth(BITMAP** bmp) {
+    if (!bmp || !*bmp) return 0;
+    BITMAP* src = *bmp;
+    BITMAP* dst = create_bitmap(src->w, src->h);
+    if (!dst) return 0;
+    clear_to_color(dst, bitmap_mask_color(dst));
+    set_color_conversion(COLORCONV_KEEP_TRANS);
+    blit(src, dst, 0, 0, 0, 0, src->w, src->h);
+    set_color_conversion(COLORCONV_TOTAL);
+    destroy_bitmap(src);
+    *bmp = dst;
+    return 1;
+}
+
+void remap_to_palette(BITMAP** bmp, const uint8_t* file_palette) {
+    if (!bmp || !*bmp || !file_palette || bitmap_color_depth(*bmp) != 8) return;
+    uint8_t table[256];
+    select_palette(engine_palette);
+    for (int i = 0; i < 256; i++) {
+        int r = file_palette[i * 3], g = file_palette[i * 3 + 1], b = file_palette[i * 3 + 2];
+        r = r > 63 ? 63 : r;
+        g = g > 63 ? 63 : g;
+        b = b > 63 ? 63 : b;
+        table[i] = (uint8_t)makecol8(4 * r, 4 * g, 4 * b);
+    }
+    unselect_palette();
+    BITMAP* b = *bmp;
+    for (int y = 0; y < b->h; y++)
+        for (int x = 0; x < b->w; x++)
+            if (b->line[y][x] != 0) b->line[y][x] = table[b->line[y][x]];
+}

@@ -1,0 +1,346 @@
+#include "query.h"
+
+#include <allegro.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include "core.h"
+#include "draw.h"
+#include "input.h"
+#include "process.h"
+#include "proctable.h"
+#include "video.h"
+
+// ------------------------------------------------------------------ state
+
+// The scratch bitmaps are collision_scratch[3] of the video module, so the
+// mode set destroys them with the other mode-bound bitmaps.
+namespace {
+BITMAP*& scratch_self = collision_scratch[0];
+BITMAP*& scratch_other = collision_scratch[1];
+BITMAP*& mouse_scratch = collision_scratch[2];
+}  // namespace
+
+// ------------------------------------------------------- internal helpers
+
+namespace {
+
+// A scratch bitmap larger than this many bytes is never asked for: Allegro
+// sizes bitmaps in int, and a silly area must not wrap into a small one.
+const int64_t SCRATCH_BYTE_LIMIT = 64 * 1024 * 1024;
+
+int depth_is_valid(int depth) {
+    return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+}
+
+int bytes_per_pixel(int depth) {
+    return (depth + 1) / 8;
+}
+
+// Every name has at most 49 characters, so a longer pattern matches nothing
+// and is never stored into a 50-byte cursor.
+int pattern_fits(const char* pattern) {
+    return pattern != NULL && strnlen(pattern, TYPE_NAME_SIZE) < TYPE_NAME_SIZE;
+}
+
+void store_cursor_pattern(char* field, const char* pattern) {
+    size_t n = strnlen(pattern, TYPE_NAME_SIZE - 1);
+    memcpy(field, pattern, n);
+    field[n] = 0;
+}
+
+void destroy_query_scratch_pair() {
+    if (scratch_self) destroy_bitmap(scratch_self);
+    if (scratch_other) destroy_bitmap(scratch_other);
+    scratch_self = scratch_other = NULL;
+}
+
+int slot_in_range(int slot) {
+    return slot >= 0 && slot < MAX_PROCESSES;
+}
+
+// Where a walk of the snapshot starts: after the cursor's slot when the
+// cursor's pattern contains the new one, else at the head.
+int walk_start(int cursor, const char* cursor_type, const char* pattern, int exact) {
+    const CSLOTLIST& snap = process_table.draw_snapshot;
+    if (slot_in_range(cursor) && cursor_type[0] != 0 &&
+        memchr(cursor_type, 0, TYPE_NAME_SIZE) != NULL && type_pattern(cursor_type, pattern, exact))
+        return snap.next_slot[cursor];
+    return snap.first_slot;
+}
+
+int next_in_snapshot(int slot) {
+    return process_table.draw_snapshot.next_slot[slot];
+}
+
+// The values another process sees of a candidate: its previous-frame copies
+// once it has reached a frame point, else its current members.
+struct SEEN {
+    int x, y, region, shape, radius, centre_x, centre_y;
+    CBOUNDS box;
+    int source;
+};
+
+SEEN seen_values(const CPROCESS* c) {
+    SEEN v;
+    if (c->state_bits & STATE_HAS_RUN) {
+        v.x = c->prev_x;
+        v.y = c->prev_y;
+        v.region = c->prev_region;
+        v.shape = c->prev_collision_shape;
+        v.radius = c->prev_radius;
+        v.box = c->prev_bounds;
+        v.centre_x = c->prev_centre_offset_x;
+        v.centre_y = c->prev_centre_offset_y;
+        v.source = DRAW_PREVIOUS;
+    } else {
+        v.x = c->x;
+        v.y = c->y;
+        v.region = c->region;
+        v.shape = c->collision_shape;
+        v.radius = c->radius;
+        v.box = c->bounds;
+        v.centre_x = c->centre_offset_x;
+        v.centre_y = c->centre_offset_y;
+        v.source = DRAW_CURRENT;
+    }
+    return v;
+}
+
+// Opaque by the depth of the mode: in 8 bits any non-zero index, above it
+// anything but the mask colour.
+int pixel_opaque(BITMAP* bmp, int depth, int x, int y) {
+    switch (depth) {
+        case 8:
+            return bmp->line[y][x] != 0;
+        case 15:
+        case 16:
+            return ((uint16_t*)bmp->line[y])[x] != (uint16_t)mask_color;
+        case 24: {
+            const unsigned char* p = bmp->line[y] + x * 3;
+            int v = p[0] | (p[1] << 8) | (p[2] << 16);
+            return v != mask_color;
+        }
+        case 32:
+            return (int)((uint32_t*)bmp->line[y])[x] != mask_color;
+        default:
+            return 0;
+    }
+}
+
+// Bitmaps in the mode's depth of at least w x h; remade (grown, never
+// shrunk) when the first is too small. 0 when they cannot be made.
+int prepare_collision_scratch(int depth, int w, int h) {
+    BITMAP* a = scratch_self;
+    BITMAP* b = scratch_other;
+    if (a && b && a->w >= w && a->h >= h && bitmap_color_depth(a) == depth &&
+        bitmap_color_depth(b) == depth)
+        return 1;
+    int nw = w, nh = h;
+    if (a && bitmap_color_depth(a) == depth) {
+        if (a->w > nw) nw = a->w;
+        if (a->h > nh) nh = a->h;
+    }
+    destroy_query_scratch_pair();
+    if ((int64_t)nw * nh * bytes_per_pixel(depth) > SCRATCH_BYTE_LIMIT) return 0;
+    scratch_self = create_bitmap_ex(depth, nw, nh);
+    scratch_other = create_bitmap_ex(depth, nw, nh);
+    if (!scratch_self || !scratch_other) {
+        destroy_query_scratch_pair();
+        return 0;
+    }
+    return 1;
+}
+
+enum PIXEL_RESULT { PIXEL_MISS, PIXEL_HIT, PIXEL_FAILED };
+
+// Draws both processes into the scratch bitmaps over the area they share
+// and looks for a position where both are opaque.
+PIXEL_RESULT pixel_test(CPROCESS* self, CPROCESS* c, int c_source, const CBOUNDS& a,
+                        const CBOUNDS& b) {
+    int64_t left = a.x0 > b.x0 ? a.x0 : b.x0;
+    int64_t top = a.y0 > b.y0 ? a.y0 : b.y0;
+    int64_t right = a.x1 < b.x1 ? a.x1 : b.x1;
+    int64_t bottom = a.y1 < b.y1 ? a.y1 : b.y1;
+    int64_t w64 = right - left + 1, h64 = bottom - top + 1;
+    if (w64 <= 0 || h64 <= 0) return PIXEL_MISS;
+    if (w64 > INT32_MAX || h64 > INT32_MAX) return PIXEL_FAILED;
+    int w = (int)w64, h = (int)h64;
+    int depth = current_depth;
+    if (!depth_is_valid(depth)) return PIXEL_MISS;
+    if (!prepare_collision_scratch(depth, w, h)) return PIXEL_FAILED;
+    BITMAP* sa = scratch_self;
+    BITMAP* sb = scratch_other;
+    clear_to_color(sa, mask_color);
+    clear_to_color(sb, mask_color);
+    draw_process(self, sa, DRAW_PREVIOUS, (int)left, (int)top);
+    draw_process(c, sb, c_source, (int)left, (int)top);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (pixel_opaque(sa, depth, x, y) && pixel_opaque(sb, depth, x, y)) return PIXEL_HIT;
+    return PIXEL_MISS;
+}
+
+int boxes_overlap(const CBOUNDS& a, const CBOUNDS& b) {
+    return b.x1 >= a.x0 && a.x1 >= b.x0 && b.y1 >= a.y0 && a.y1 >= b.y0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------- public functions
+
+int approx_distance(int x0, int y0, int x1, int y1) {
+    int64_t dx = (int64_t)x1 - x0, dy = (int64_t)y1 - y0;
+    if (dx < 0) dx = -dx;
+    if (dy < 0) dy = -dy;
+    int64_t m = dx < dy ? dx : dy;
+    int64_t d = dx + dy - (m >> 1) - (m >> 2) + (m >> 3) + (m >> 4);
+    return d > INT32_MAX ? INT32_MAX : (int)d;
+}
+
+const char* process_type_name(CPROCESS* p) {
+    return p ? p->type_name : NULL;
+}
+
+CPROCESS* find_collision(CPROCESS* self, const char* pattern, int exact) {
+    if (!self || !pattern) return NULL;
+    if (process_table.draw_snapshot.first_slot < 0) return NULL;
+    if (!pattern_fits(pattern)) return NULL;
+
+    const int self_shape = self->collision_shape;
+    const CBOUNDS& self_box = self->prev_bounds;
+    const int self_cx = self->prev_x + self->prev_centre_offset_x;
+    const int self_cy = self->prev_y + self->prev_centre_offset_y;
+    const int ready = (self->state_bits & STATE_RESUMED) != 0;
+
+    int steps = 0;
+    int slot = walk_start(self->collision_cursor, self->collision_cursor_type, pattern, exact);
+    for (; ready && slot_in_range(slot) && steps < MAX_PROCESSES;
+         slot = next_in_snapshot(slot), steps++) {
+        CPROCESS* c = process_table.slots[slot];
+        if (!c || c == self) continue;
+        if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) continue;
+        if ((c->state_bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED))
+            continue;
+        if (!type_pattern(c->type_name, pattern, exact)) continue;
+
+        SEEN v = seen_values(c);
+        if (v.region != self->prev_region) continue;
+
+        if (self_shape == SHAPE_CIRCLE && v.shape == SHAPE_CIRCLE) {
+            int d = approx_distance(self_cx, self_cy, v.x + v.centre_x, v.y + v.centre_y);
+            if ((int64_t)d > (int64_t)self->prev_radius + v.radius) continue;
+        } else {
+            if (!boxes_overlap(self_box, v.box)) continue;
+            if (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL) {
+                PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
+                if (r == PIXEL_FAILED) return NULL;
+                if (r == PIXEL_MISS) continue;
+            }
+        }
+        self->collision_cursor = slot;
+        store_cursor_pattern(self->collision_cursor_type, pattern);
+        return c;
+    }
+    self->collision_cursor = -1;
+    return NULL;
+}
+
+CPROCESS* find_collision_partial(CPROCESS* self, const char* pattern) {
+    return find_collision(self, pattern, 0);
+}
+
+CPROCESS* find_process_by_type(CPROCESS* self, const char* pattern, int exact) {
+    if (!self || !pattern) return NULL;
+    if (process_table.draw_snapshot.first_slot < 0) return NULL;
+    if (!pattern_fits(pattern)) return NULL;
+
+    int steps = 0;
+    int slot = walk_start(self->search_cursor, self->search_cursor_type, pattern, exact);
+    for (; slot_in_range(slot) && steps < MAX_PROCESSES; slot = next_in_snapshot(slot), steps++) {
+        CPROCESS* c = process_table.slots[slot];
+        if (!c || !type_pattern(c->type_name, pattern, exact)) continue;
+        self->search_cursor = slot;
+        store_cursor_pattern(self->search_cursor_type, pattern);
+        return c;
+    }
+    self->search_cursor = -1;
+    return find_queued_by_type(&spawn_queue, pattern, exact);
+}
+
+CPROCESS* find_process_by_type_partial(CPROCESS* self, const char* pattern) {
+    return find_process_by_type(self, pattern, 0);
+}
+
+void send_signal(CPROCESS* p, int signal) {
+    if (!p) return;
+    p->status = (uint8_t)signal;
+    if (signal < SIGNAL_WITH_DESCENDANTS) return;
+    const uint8_t status = (uint8_t)(signal - SIGNAL_WITH_DESCENDANTS);
+    // Down the youngest-child links and across the older siblings; an own
+    // stack rather than the parent links, so only p's subtree is reached.
+    std::vector<CPROCESS*> todo(1, p);
+    while (!todo.empty()) {
+        CPROCESS* c = todo.back();
+        todo.pop_back();
+        c->status = status;
+        for (CPROCESS* k = c->youngest_child; k;) {
+            todo.push_back(k);
+            CPROCESS* older = k->older_sibling;
+            k = older == k ? NULL : older;
+        }
+    }
+}
+
+void send_signal_to_type_ex(const char* pattern, int signal, int exact) {
+    if (!pattern || !pattern_fits(pattern)) return;
+    int plain = signal >= SIGNAL_WITH_DESCENDANTS ? signal - SIGNAL_WITH_DESCENDANTS : signal;
+    signal_queued_by_type(&spawn_queue, pattern, (uint8_t)plain, exact);
+    int steps = 0;
+    for (int slot = process_table.draw_snapshot.first_slot;
+         slot_in_range(slot) && steps < MAX_PROCESSES; slot = next_in_snapshot(slot), steps++) {
+        CPROCESS* c = process_table.slots[slot];
+        if (c && type_pattern(c->type_name, pattern, exact)) send_signal(c, signal);
+    }
+}
+
+void send_signal_to_type(const char* pattern, int signal) {
+    send_signal_to_type_ex(pattern, signal, 0);
+}
+
+void kill_all_others(CPROCESS* self) {
+    if (!self) return;
+    kill_all_but(&process_table, self);
+    destroy_queued(&spawn_queue);
+}
+
+CPROCESS* mouse_over_process(CPROCESS* p) {
+    if (!p || mouse_state.graphic <= 0) return NULL;
+    if (process_table.draw_snapshot.first_slot < 0) return NULL;
+    const int mx = mouse_state.x, my = mouse_state.y;
+    // Only the front-most box under the pointer counts, and only when it is
+    // p's: p's own pixel there decides.
+    CPROCESS* front = NULL;
+    int steps = 0;
+    for (int slot = process_table.draw_snapshot.first_slot;
+         slot_in_range(slot) && steps < MAX_PROCESSES; slot = next_in_snapshot(slot), steps++) {
+        CPROCESS* c = process_table.slots[slot];
+        if (!c) continue;
+        const CBOUNDS& b = c->prev_bounds;
+        if (mx >= b.x0 && mx <= b.x1 && my >= b.y0 && my <= b.y1) front = c;
+    }
+    if (front != p) return NULL;
+    int depth = current_depth;
+    if (!depth_is_valid(depth)) return NULL;
+    if (mouse_scratch && bitmap_color_depth(mouse_scratch) != depth) {
+        destroy_bitmap(mouse_scratch);
+        mouse_scratch = NULL;
+    }
+    if (!mouse_scratch) mouse_scratch = create_bitmap_ex(depth, 1, 1);
+    if (!mouse_scratch) return NULL;
+    clear_to_color(mouse_scratch, mask_color);
+    draw_process(p, mouse_scratch, DRAW_PREVIOUS, mx, my);
+    return pixel_opaque(mouse_scratch, depth, 0, 0) ? p : NULL;
+}
