@@ -14,6 +14,7 @@ void start_effects() {
     game_test::reset();
     level_test::load_game_data();
     open_scroll(0, fpg_level, 1, 0, 1, 0);
+    new stand_in(0, 0);  // keeps the frame loop going once the effect is gone
 }
 
 struct BubbleCase {
