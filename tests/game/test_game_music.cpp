@@ -6,6 +6,7 @@
 
 #include "game_music.h"
 #include "harness.h"
+#include "ogg_feed.h"
 
 namespace {
 
@@ -49,17 +50,24 @@ TEST(GameMusic, FilesThatAreNotOggVorbisGiveNull) {
     remove(path.c_str());
 }
 
-TEST(GameMusic, RealFileMakesAPlayerThatStaysSilentWithoutSound) {
+TEST(GameMusic, RealFilePlaysStopsAndGoesOn) {
     game_test::reset();
     const char* path = real_ogg();
     if (!path) GTEST_SKIP() << "no Ogg Vorbis file on this machine";
     OggFeed* m = music_load(path);
     ASSERT_NE(m, nullptr);
-    // No sound driver: the play is refused and nothing plays.
-    EXPECT_EQ(music_play(m, 336), -1);
-    EXPECT_EQ(music_is_playing(m), 0);
+    // Without a sound card Allegro still hands out a silent voice.
+    ASSERT_EQ(music_play(m, 336), 0);
+    EXPECT_EQ(music_is_playing(m), 1);
+    AUDIOSTREAM* s = ogg_feed_audio_stream(m);
+    ASSERT_NE(s, nullptr);
+    // A second play changes nothing.
+    EXPECT_EQ(music_play(m, 200), 0);
+    EXPECT_EQ(ogg_feed_audio_stream(m), s);
     music_stop(m);
     EXPECT_EQ(music_is_playing(m), 0);
+    EXPECT_EQ(music_play(m, 80), 0);
+    EXPECT_EQ(music_is_playing(m), 1);
     music_destroy(m);
 }
 
