@@ -6,7 +6,7 @@
 #include "engine.h"
 #include "hud.h"
 #include "items.h"
-#include "music.h"
+#include "game_music.h"
 #include "player.h"
 #include "state.h"
 

@@ -27,6 +27,7 @@ nivel1* start_level() {
     nivel1* level = set_up_level();
     EXPECT_TRUE(game_test::frames(30));  // the rest of the pause; the player start
     EXPECT_TRUE(game_test::frame());     // the player's first run
+    EXPECT_TRUE(game_test::frame());     // now it runs before the driver
     EXPECT_NE(player, nullptr);
     return level;
 }
@@ -133,6 +134,10 @@ TEST(LevelDriver, PlayerAndSmokeComeAfterThirtyFrames) {
     ASSERT_TRUE(game_test::frame());
     EXPECT_EQ(p->x, 330);
     EXPECT_EQ(p->y, 283);
+    // In its first run the player still runs in the place of a new process,
+    // after the level driver, which saw it at (0, 0) in region 0 once more.
+    EXPECT_EQ(jump_pitch, 77);
+    ASSERT_TRUE(game_test::frame());
     EXPECT_EQ(jump_pitch, 100);  // 37 px above the bottom edge
     EXPECT_EQ(player_margin_bottom, 37);
     EXPECT_EQ(player_margin_right, 310);
@@ -287,7 +292,9 @@ TEST(Transition, SleepsTheSevenKindsAndLeavesTheRestRunning) {
     EXPECT_EQ(level->screen_changing, 0);
     for (const char* name : asleep) {
         CPROCESS* p = game_test::find_listed(name);
-        if (p) EXPECT_EQ(p->status, STATUS_AWAKE) << name;
+        if (p) {
+            EXPECT_EQ(p->status, STATUS_AWAKE) << name;
+        }
     }
     EXPECT_NE(number->y, number_y);  // woken, it rises again in the same frame
 }
@@ -399,6 +406,7 @@ TEST(LevelDriver, AfterTheLastLifeOnlyTheMusicStepRuns) {
     EXPECT_EQ(game_test::count_listed("rip"), 1);
     int pitch = jump_pitch;
     int rx = respawn_x, ry = respawn_y;
+    ASSERT_TRUE(game_test::frame());  // the gravestone's first run stops the music
     // The gravestone rises; the driver neither slides nor talks, and keeps the
     // music off, until the gravestone ends it.
     while (game_test::find_listed("nivel1") && frames_left-- > 0) {

@@ -1,0 +1,1 @@
+#include "actors_stub_tmp.h"
