@@ -10,10 +10,6 @@
 #include "engine.h"
 #include "state.h"
 
-#if __has_include("text.h")
-#include "text.h"
-#define HARNESS_HAS_MEDIA 1
-#endif
 
 namespace game_test {
 
@@ -39,6 +35,21 @@ int fake_desktop_resolution(int* w, int* h) {
 }
 int fake_desktop_depth() { return 24; }
 BITMAP* fake_video_bitmap(int, int) { return NULL; }
+
+// Allegro's timer cannot start without a system driver; the frames are
+// stepped by hand, so timer callbacks are accepted and never called.
+int timer_ok() { return 0; }
+void timer_none() {}
+int timer_install(void (*)(), long) { return 0; }
+void timer_remove(void (*)()) {}
+int timer_install_param(void (*)(void*), void*, long) { return 0; }
+void timer_remove_param(void (*)(void*), void*) {}
+int timer_no_retrace() { return 0; }
+void timer_retrace(int) {}
+void timer_rest(unsigned int, void (*)()) {}
+TIMER_DRIVER hand_timer = {AL_ID('H', 'A', 'N', 'D'), "hand", "hand", "hand", timer_ok,
+                           timer_none, timer_install, timer_remove, timer_install_param,
+                           timer_remove_param, timer_no_retrace, timer_retrace, timer_rest};
 
 void make_back_buffer() {
     destroy_mode_bitmaps();
@@ -70,26 +81,25 @@ void start() {
     set_uformat(U_ASCII);
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(16);
+    timer_driver = &hand_timer;
     video_platform.set_gfx_mode = fake_set_gfx_mode;
     video_platform.get_desktop_resolution = fake_desktop_resolution;
     video_platform.desktop_color_depth = fake_desktop_depth;
     video_platform.create_video_bitmap = fake_video_bitmap;
-    if (chdir(GAME_DATA_ROOT) != 0) abort();
     reset();
 }
 
 void reset() {
     start();
+    if (chdir(GAME_DATA_ROOT) != 0) abort();
     destroy_queued(&spawn_queue);
     destroy_overflow(&spawn_queue);
     destroy_all_processes(&process_table);
     process_table.~CPROCTABLE();
     new (&process_table) CPROCTABLE();
     current_process_slot = -1;
-#ifdef HARNESS_HAS_MEDIA
     remove_text(-1);
     for (int i = 0; i < MAX_SCROLLS; i++) close_scroll(i);
-#endif
     destroy_resources(&resources);
     new (&resources) CRESOURCES();
     reset_game_state();

@@ -17,7 +17,7 @@ namespace game_test {
 // the folder that holds DAT/, and a fixed random seed. Safe to call again.
 void start();
 
-// Back to the program's first frame: every process and queued process
+// Back to the program's first frame, in the folder that holds DAT/: every process and queued process
 // destroyed, the registry, texts, scrolls and game globals emptied, the
 // 640 x 480 back buffer set up with video_ready, the seed fixed again.
 void reset();
