@@ -331,7 +331,11 @@ TEST(Transition, ScreenCounterRespawnAndSavedStateWhileWalkingRight) {
 
     // The saved state outlives the level: a new level start keeps it.
     int kept_state = saved_state;
-    start_level();
+    close_scroll(0);
+    send_signal_to_type("", STATUS_DEAD);  // as the root clears a level
+    new nivel1();
+    ASSERT_TRUE(game_test::frames(33));
+    ASSERT_NE(player, nullptr);
     EXPECT_EQ(saved_state, kept_state);
     EXPECT_EQ(saved_flags, FLAG_MIRROR_H);
     EXPECT_EQ(screen_number, 1);
