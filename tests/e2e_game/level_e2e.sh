@@ -96,6 +96,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ $moved -eq 1 ] || fail "the view did not slide on"
+xdotool keyup Right
 # Let the slide finish: the play area stands still again.
 for _ in $(seq 100); do
   shot after
@@ -103,15 +104,15 @@ for _ in $(seq 100); do
   shot after2
   gt 0.02 "$(diff_share after after2 640 300 0 10)" && break
 done
-xdotool keyup Right
 echo "view moved: $(diff_share level after 640 300 0 10) of the play area changed"
 # The screen number in the display changed with it; the display's frame did not.
 gt "$(diff_share level after 80 60 555 361)" 0.02 || fail "the screen number did not change"
 gt 0.05 "$(diff_share level after 300 50 250 430)" || fail "the display frame changed"
 
-# ESC: the run ends with status 0.
-xdotool key Escape
+# ESC: the run ends with status 0 (the frame loop looks at the held key).
+xdotool keydown Escape
 for _ in $(seq 200); do alive || break; sleep 0.05; done
+xdotool keyup Escape
 alive && fail "ESC did not end the run"
 wait "$pid"
 rc=$?
