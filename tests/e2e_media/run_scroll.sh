@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The scroll picture as a player sees it: run the program under Xvfb, wait
+# until the scroll has stopped, take a screenshot and read pixels from it.
+set -uo pipefail
+prog=$1
+. "$(dirname "$0")/xvfb.sh"
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+
+"$prog" scroll "$work" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+started+=($pid)
+wait_for 30 grep -q '^ready' "$work/out.txt" || { cat "$work/out.txt" "$work/err.txt"; fail "no ready line"; }
+cat "$work/out.txt"
+win=$(xdotool search --sync --name 'media e2e' | head -1)
+[ -n "$win" ] || fail "no window"
+xwd -silent -id "$win" -out "$work/shot.xwd" || fail "xwd"
+convert "xwd:$work/shot.xwd" "$work/shot.png" || fail "convert"
+cp "$work/shot.png" ./media_e2e_scroll.png
+
+# pixel X Y: "R G B" of the screenshot.
+pixel() {
+  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 |
+    sed -E 's/.*#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2}).*/\1 \2 \3/' |
+    while read -r r g b; do echo $((16#$r)) $((16#$g)) $((16#$b)); done
+}
+# expect X Y R G B WHAT: the pixel is that colour, give or take the 16-bit steps.
+errors=0
+expect() {
+  local got
+  got=$(pixel "$1" "$2")
+  read -r r g b <<<"$got"
+  if [ $(( (r-$3)*(r-$3) > 100 || (g-$4)*(g-$4) > 100 || (b-$5)*(b-$5) > 100 )) -eq 1 ]; then
+    echo "FAIL: $6: pixel $1,$2 is $got, expected $3 $4 $5"
+    errors=$((errors + 1))
+  else
+    echo "ok: $6"
+  fi
+}
+# The scroll stopped at back_x 320: screen x shows world x + 320, band (x + 320) / 64.
+expect 32 50 60 255 128 "band 5 at the left edge"
+expect 100 50 72 0 128 "band 6"
+expect 639 50 168 0 128 "band 14 at the right edge"
+expect 32 155 0 0 0 "the front plane's bar over the picture"
+expect 600 155 0 0 0 "the front plane tiled across the region"
+expect 400 100 255 255 0 "a process placed in scroll coordinates"
+expect 380 100 120 0 128 "beside it, band 10"
+expect 32 330 0 0 0 "nothing of the scroll below its region"
+# The text item, centred on (320, 400): some white inside its box, none outside.
+white_in=$(convert "$work/shot.png" -crop 112x8+264+396 -depth 8 txt:- | grep -c '#FFFFFF')
+white_out=$(convert "$work/shot.png" -crop 640x30+0+420 -depth 8 txt:- | grep -c '#FFFFFF')
+[ "$white_in" -gt 50 ] && echo "ok: text item drawn ($white_in white pixels)" ||
+  { echo "FAIL: text item: $white_in white pixels"; errors=$((errors + 1)); }
+[ "$white_out" -eq 0 ] || { echo "FAIL: white below the text"; errors=$((errors + 1)); }
+
+# ESC held ends the run with status 0. No window manager here: focus the
+# window, then hold the key until the program has gone.
+xdotool windowfocus "$win" 2>/dev/null
+xdotool keydown Escape
+wait_for 10 bash -c "! kill -0 $pid 2>/dev/null"
+gone=$?
+xdotool keyup Escape
+[ $gone -eq 0 ] || fail "ESC did not end the program"
+wait "$pid"
+rc=$?
+[ $rc -eq 0 ] || fail "exit status $rc"
+[ $errors -eq 0 ] || fail "$errors pixel checks"
+echo "scroll e2e passed"
