@@ -46,11 +46,12 @@ class Image:
         self.w, self.h = int(fields[1]), int(fields[2])
         self.data = ppm[pos + 1:pos + 1 + self.w * self.h * 3]
 
-    def crop(self, w, h):
-        """The top-left w x h: the game's picture (a window at 0, 0 with no
-        window manager, or the full screen)."""
-        w, h = min(w, self.w), min(h, self.h)
-        rows = [self.data[y * self.w * 3:(y * self.w + w) * 3] for y in range(h)]
+    def crop(self, x0, y0, w, h):
+        """The w x h part at (x0, y0): the game's picture."""
+        x0, y0 = max(0, min(x0, self.w)), max(0, min(y0, self.h))
+        w, h = min(w, self.w - x0), min(h, self.h - y0)
+        rows = [self.data[((y0 + y) * self.w + x0) * 3:((y0 + y) * self.w + x0 + w) * 3]
+                for y in range(h)]
         self.w, self.h, self.data = w, h, b"".join(rows)
         return self
 
@@ -132,8 +133,41 @@ class Run:
             time.sleep(0.1)
         raise Failure("no window titled %r" % TITLE)
 
+    def info(self, window):
+        r = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True,
+                           text=True, timeout=10)
+        vals = {}
+        for line in r.stdout.splitlines():
+            if ":" in line:
+                k, v = line.split(":", 1)
+                vals[k.strip()] = v.strip()
+        return vals
+
+    def surface(self):
+        """The window that shows the picture: the titled window, or in full
+        screen the 640 x 480 window inside Allegro's full-screen window.
+        Returns (id, x, y)."""
+        r = self.tool("search", "--onlyvisible", "--name", "", timeout=10)
+        for w in [self.window] + r.stdout.split():
+            v = self.info(w)
+            if (v.get("Map State") == "IsViewable" and v.get("Width") == "640"
+                    and v.get("Height") == "480"):
+                return w, int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"])
+        return None, 0, 0
+
+    def full_screen(self):
+        """Allegro's full-screen window: override-redirect, the size of the screen."""
+        r = self.tool("search", "--onlyvisible", "--name", "", timeout=10)
+        for w in r.stdout.split():
+            v = self.info(w)
+            if (v.get("Override Redirect State") == "yes"
+                    and v.get("Map State") == "IsViewable"):
+                return True
+        return False
+
     def press(self, key):
-        self.tool("windowfocus", self.window, timeout=10)
+        w, _, _ = self.surface()
+        self.tool("windowfocus", w or self.window, timeout=10)
         self.tool("key", "--window", "0", key, timeout=10)
 
     def mapped(self):
@@ -161,7 +195,8 @@ class Run:
             subprocess.run(["convert", "xwd:-", os.path.join(
                 self.out_dir, "%02d_%s.png" % (self.shots, name))],
                 input=xwd.stdout, capture_output=True, timeout=30)
-        return Image(ppm.stdout).crop(640, 480)
+        _, x, y = self.surface()
+        return Image(ppm.stdout).crop(x, y, 640, 480)
 
     def wait_for(self, what, test, name=None):
         deadline = time.time() + WAIT
@@ -216,9 +251,13 @@ def black(img):
 
 
 def picture_shown(img):
-    """A title picture, held: much of the centre lit, in many colours."""
-    lit = img.lit(120, 90, 520, 390, step=4)
-    return lit > 0.3 * (100 * 75) and len(img.colours(120, 90, 520, 390)) > 20
+    """A picture faded in: part of the screen lit, in many colours."""
+    lit = img.lit(0, 0, img.w, img.h, step=4)
+    return lit > 0.03 * (160 * 120) and len(img.colours(0, 0, img.w, img.h)) > 20
+
+
+def faded_out(img):
+    return img.lit(0, 0, img.w, img.h, step=4) < 0.002 * (160 * 120)
 
 
 def check_window_size(run):
@@ -239,33 +278,44 @@ def case_title_pictures(run, _):
     run.wait_for("the question", question_shown, "question")
     run.press("v")
     run.wait_for("the black pause", black, "pause")
-    first = run.wait_for("a title picture", picture_shown, "picture_a")
-    # The next picture differs from the first.
-    run.wait_for("the black gap", lambda i: i.lit(120, 90, 520, 390, step=4) < 200)
-    second = run.wait_for("the next title picture", picture_shown, "picture_b")
-    if first.data == second.data:
-        raise Failure("the second picture is the first one again")
+    # Three title pictures, then the level card: each faded in from black.
+    shown = []
+    for name in ("picture_1", "picture_2", "picture_3", "card"):
+        img = run.wait_for(name, picture_shown, name)
+        if shown and img.data == shown[-1].data:
+            raise Failure(name + " is the picture before it again")
+        shown.append(img)
+        run.wait_for("the fade after " + name, faded_out)
     run.end_with_escape()
 
 
 def case_full_screen(run, _):
     run.wait_for("the question", question_shown, "question")
+    if run.full_screen() or not run.mapped():
+        raise Failure("full screen before P on a desktop larger than the picture")
     run.press("p")
-    # Xvfb cannot switch a 1024 x 768 screen to 640 x 480: after the full
-    # screen and its 15-bit try are refused, the game goes on in its window.
     run.wait_for("a title picture", picture_shown, "picture_after_p")
-    if not run.mapped():
-        raise Failure("the game window is not shown after the refused full screen")
-    check_window_size(run)
+    # Allegro's X11 full screen: a window over the whole screen with the
+    # picture centred in it. A server that refuses it leaves the game in its
+    # 640 x 480 window instead; both must show the picture.
+    if run.full_screen():
+        if run.mapped():
+            raise Failure("full screen with the titled window still shown")
+        _, x, y = run.surface()
+        if (x, y) != (192, 144):
+            raise Failure("full-screen picture at %d, %d, not centred" % (x, y))
+    else:
+        if not run.mapped():
+            raise Failure("neither full screen nor the window after P")
+        check_window_size(run)
     run.end_with_escape()
 
 
 def case_small_desktop(run, _):
-    # A desktop no larger than the picture: full screen from the start, and
-    # Xvfb can keep its own 640 x 480 mode, so the titled window stays unmapped.
+    # A desktop no larger than the picture: full screen from the start.
     run.wait_for("the question", question_shown, "question_full_screen")
-    if run.mapped():
-        raise Failure("a window was opened on a 640 x 480 desktop")
+    if run.mapped() or not run.full_screen():
+        raise Failure("not full screen on a 640 x 480 desktop")
     run.press("p")
     run.wait_for("a title picture", picture_shown, "picture_full_screen")
     run.end_with_escape()

@@ -52,7 +52,7 @@ vexo_program* start_loaded() {
 bool dat_present() { return access("DAT/Int.fpg", R_OK) == 0; }
 
 #define REQUIRE_DAT() \
-    if (!dat_present()) GTEST_SKIP() << "no generated DAT/ in " << game_test::data_root()
+    ASSERT_TRUE(dat_present()) << "no generated DAT/ in " << game_test::data_root()
 
 class Program : public ::testing::Test {
   protected:
