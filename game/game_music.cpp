@@ -50,7 +50,9 @@ void music_adjust(OggFeed* music, int volume, int pan) {
     if (music) ogg_feed_change_playback(music, volume & 0xFF, pan & 0xFF, MUSIC_NORMAL_SPEED);
 }
 
-int music_is_playing(OggFeed* music) { return music && ogg_feed_is_playing(music) == -1 ? 1 : 0; }
+int music_is_playing(OggFeed* music) {
+    return music && ogg_feed_is_playing(music) == -1 ? 1 : 0;
+}
 
 void music_stop(OggFeed* music) {
     if (!music) return;

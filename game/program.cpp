@@ -8,7 +8,9 @@
 
 // ---------------------------------------------------------------- the root
 
-vexo_program::vexo_program() : wait_count(0) { process_enter_root(this, "vexo_program"); }
+vexo_program::vexo_program() : wait_count(0) {
+    process_enter_root(this, "vexo_program");
+}
 
 void vexo_program::body() {
     BODY_BEGIN;
@@ -88,7 +90,9 @@ void vexo_program::body() {
 
 // ---------------------------------------------------------------- title pictures
 
-intro::intro() : fade_level(0) { process_enter(this, "intro"); }
+intro::intro() : fade_level(0) {
+    process_enter(this, "intro");
+}
 
 void intro::body() {
     BODY_BEGIN;
@@ -137,7 +141,9 @@ void intro::body() {
 
 // ---------------------------------------------------------------- title card
 
-niv_ini::niv_ini(int level_) : fade_level(0), level(level_) { process_enter(this, "niv_ini"); }
+niv_ini::niv_ini(int level_) : fade_level(0), level(level_) {
+    process_enter(this, "niv_ini");
+}
 
 void niv_ini::body() {
     BODY_BEGIN;

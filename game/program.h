@@ -9,9 +9,9 @@
 #define STARTUP_QUESTION "- \xBF MODO VENTANA O PANTALLA COMPLETA [V]/[P] ? -"
 
 enum {
-    ROOT_VIDEO_MODE = 8,   // 640 x 480
-    ANSWER_PAUSE = 49,     // frames between the answer and the loading
-    TITLE_X = 320,         // pictures are centred on the screen
+    ROOT_VIDEO_MODE = 8,  // 640 x 480
+    ANSWER_PAUSE = 49,    // frames between the answer and the loading
+    TITLE_X = 320,        // pictures are centred on the screen
     TITLE_Y = 240,
 };
 

@@ -10,7 +10,6 @@
 #include "engine.h"
 #include "state.h"
 
-
 namespace game_test {
 
 namespace {
@@ -33,23 +32,45 @@ int fake_desktop_resolution(int* w, int* h) {
     *h = desktop_h;
     return 0;
 }
-int fake_desktop_depth() { return 24; }
-BITMAP* fake_video_bitmap(int, int) { return NULL; }
+int fake_desktop_depth() {
+    return 24;
+}
+BITMAP* fake_video_bitmap(int, int) {
+    return NULL;
+}
 
 // Allegro's timer cannot start without a system driver; the frames are
 // stepped by hand, so timer callbacks are accepted and never called.
-int timer_ok() { return 0; }
+int timer_ok() {
+    return 0;
+}
 void timer_none() {}
-int timer_install(void (*)(), long) { return 0; }
+int timer_install(void (*)(), long) {
+    return 0;
+}
 void timer_remove(void (*)()) {}
-int timer_install_param(void (*)(void*), void*, long) { return 0; }
+int timer_install_param(void (*)(void*), void*, long) {
+    return 0;
+}
 void timer_remove_param(void (*)(void*), void*) {}
-int timer_no_retrace() { return 0; }
+int timer_no_retrace() {
+    return 0;
+}
 void timer_retrace(int) {}
 void timer_rest(unsigned int, void (*)()) {}
-TIMER_DRIVER hand_timer = {AL_ID('H', 'A', 'N', 'D'), "hand", "hand", "hand", timer_ok,
-                           timer_none, timer_install, timer_remove, timer_install_param,
-                           timer_remove_param, timer_no_retrace, timer_retrace, timer_rest};
+TIMER_DRIVER hand_timer = {AL_ID('H', 'A', 'N', 'D'),
+                           "hand",
+                           "hand",
+                           "hand",
+                           timer_ok,
+                           timer_none,
+                           timer_install,
+                           timer_remove,
+                           timer_install_param,
+                           timer_remove_param,
+                           timer_no_retrace,
+                           timer_retrace,
+                           timer_rest};
 
 void make_back_buffer() {
     destroy_mode_bitmaps();
@@ -73,7 +94,9 @@ void make_back_buffer() {
 
 }  // namespace
 
-const char* data_root() { return GAME_DATA_ROOT; }
+const char* data_root() {
+    return GAME_DATA_ROOT;
+}
 
 void start() {
     if (started) return;
@@ -155,10 +178,16 @@ int frames(int n) {
     return 1;
 }
 
-int frame_count() { return frames_stepped; }
+int frame_count() {
+    return frames_stepped;
+}
 
-const std::vector<int>& mode_requests() { return cards; }
-void refuse_fullscreen(bool on) { fullscreen_refused = on; }
+const std::vector<int>& mode_requests() {
+    return cards;
+}
+void refuse_fullscreen(bool on) {
+    fullscreen_refused = on;
+}
 void set_desktop(int w, int h) {
     desktop_w = w;
     desktop_h = h;
@@ -183,7 +212,9 @@ CPROCESS* find_listed(const char* name) {
     return NULL;
 }
 
-int count_queued() { return spawn_queue.pending_count; }
+int count_queued() {
+    return spawn_queue.pending_count;
+}
 
 void pixel_rgb(int x, int y, int* r, int* g, int* b) {
     int c = getpixel(back_buffer, x, y);

@@ -49,10 +49,12 @@ vexo_program* start_loaded() {
     return root;
 }
 
-bool dat_present() { return access("DAT/Int.fpg", R_OK) == 0; }
+bool dat_present() {
+    return access("DAT/Int.fpg", R_OK) == 0;
+}
 
 #define REQUIRE_DAT() \
-    if (!dat_present()) GTEST_SKIP() << "no generated DAT/ in " << game_test::data_root()
+    ASSERT_TRUE(dat_present()) << "no generated DAT/ in " << game_test::data_root()
 
 class Program : public ::testing::Test {
   protected:
@@ -149,9 +151,8 @@ TEST_F(Program, FullScreenRefusedFallsBackToAWindow) {
     frame(press(KEY_P));
     frame();
     // Full screen at 16 and 15 bits refused, then a window.
-    EXPECT_EQ(game_test::mode_requests(),
-              (std::vector<int>{DISPLAY_WINDOWED, DISPLAY_FULLSCREEN, DISPLAY_FULLSCREEN,
-                                DISPLAY_WINDOWED}));
+    EXPECT_EQ(game_test::mode_requests(), (std::vector<int>{DISPLAY_WINDOWED, DISPLAY_FULLSCREEN,
+                                                            DISPLAY_FULLSCREEN, DISPLAY_WINDOWED}));
     EXPECT_TRUE(video_ready);
     EXPECT_EQ(get_display_kind(), DISPLAY_WINDOWED);
     EXPECT_EQ(active_texts(), 0);
@@ -189,8 +190,7 @@ TEST_F(Program, LoadingComes49FramesAfterTheAnswer) {
     EXPECT_EQ(level_number, 0);
     const CREGION r1 = resources.regions[1], r2 = resources.regions[2];
     EXPECT_EQ((std::vector<int>{r1.x0, r1.y0, r1.x1, r1.y1}), (std::vector<int>{0, 0, 640, 320}));
-    EXPECT_EQ((std::vector<int>{r2.x0, r2.y0, r2.x1, r2.y1}),
-              (std::vector<int>{0, 321, 640, 801}));
+    EXPECT_EQ((std::vector<int>{r2.x0, r2.y0, r2.x1, r2.y1}), (std::vector<int>{0, 321, 640, 801}));
 }
 
 // ------------------------------------------------------------------ loading
