@@ -43,6 +43,9 @@ inline void load_all() {
     sound_bird = load_sound("DAT/paja.wav", 0);
     set_region(1, 0, 0, 640, 320);
     set_region(2, 0, 321, 640, 480);
+    // Scroll coordinates need a scroll to be drawn and hit; no planes, so
+    // the back buffer shows the processes alone, at world = screen.
+    open_scroll(0, fpg_level, 0, 0, 1, 0);
     lives = 9;
     weapon_level = 1;
     max_shots = 1;

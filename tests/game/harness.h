@@ -4,9 +4,9 @@
 // loop does, choosing the keys of every frame.
 #pragma once
 
-#include <vector>
-
 #include <allegro.h>
+
+#include <vector>
 
 class CPROCESS;
 
@@ -17,9 +17,9 @@ namespace game_test {
 // the folder that holds DAT/, and a fixed random seed. Safe to call again.
 void start();
 
-// Back to the program's first frame, in the folder that holds DAT/: every process and queued process
-// destroyed, the registry, texts, scrolls and game globals emptied, the
-// 640 x 480 back buffer set up with video_ready, the seed fixed again.
+// Back to the program's first frame, in the folder that holds DAT/: every process and queued
+// process destroyed, the registry, texts, scrolls and game globals emptied, the 640 x 480 back
+// buffer set up with video_ready, the seed fixed again.
 void reset();
 
 // The folder that holds the generated DAT/.
