@@ -1,10 +1,9 @@
 #include "draw.h"
 
+#include <allegro.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
-
-#include <allegro.h>
 
 #include "core.h"
 #include "geometry.h"
@@ -57,7 +56,24 @@ static fixed allegro_angle(int64_t steps) {
     return (fixed)(a * 65536);
 }
 
-static int in_draw_range(int64_t v) { return v > -DRAW_COORD_LIMIT && v < DRAW_COORD_LIMIT; }
+// Allegro's inline rotate_scaled_sprite shifts the position left as an int,
+// undefined for negative positions in C++17; the same call with the sums made
+// in 64 bits (the callers keep positions and sizes inside DRAW_COORD_LIMIT).
+static void rotated_sprite(BITMAP* target, BITMAP* sprite, int64_t x, int64_t y, fixed angle,
+                           fixed scale, int v_flip) {
+    int64_t fx = x * 65536 + ((int64_t)sprite->w * scale) / 2;
+    int64_t fy = y * 65536 + ((int64_t)sprite->h * scale) / 2;
+    int64_t cx = (int64_t)sprite->w * 32768, cy = (int64_t)sprite->h * 32768;
+    if (fx < INT32_MIN || fx > INT32_MAX || fy < INT32_MIN || fy > INT32_MAX || cx > INT32_MAX ||
+        cy > INT32_MAX)
+        return;
+    target->vtable->pivot_scaled_sprite_flip(target, sprite, (fixed)fx, (fixed)fy, (fixed)cx,
+                                             (fixed)cy, angle, scale, v_flip);
+}
+
+static int in_draw_range(int64_t v) {
+    return v > -DRAW_COORD_LIMIT && v < DRAW_COORD_LIMIT;
+}
 
 static void take_args(CPROCESS* p, int source, CDRAWARGS* a) {
     if (source == DRAW_PREVIOUS) {
@@ -166,9 +182,9 @@ void draw_process(CPROCESS* p, BITMAP* target, int source, int origin_x, int ori
     int64_t d = (flip == FLAG_MIRROR_H || flip == 3) ? (int64_t)deg + 180 : deg;
     fixed angle = allegro_angle(-((d * 32) / 45));
     if (flip == FLAG_MIRROR_H || flip == FLAG_MIRROR_V)
-        rotate_scaled_sprite_v_flip(target, bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, bitmap, dx, dy, angle, scale, 1);
     else
-        rotate_scaled_sprite(target, bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, bitmap, dx, dy, angle, scale, 0);
 }
 
 // The scratch bitmaps at exactly w x h; NULL both when either cannot be made.
@@ -196,7 +212,9 @@ void prepare_trans_scratch(CPROCESS* p) {
                          (int64_t)p->bounds.y1 - p->bounds.y0 + 1);
 }
 
-void prepare_trans_scratch_full() { prepare_scratch_size(buffer_width, buffer_height); }
+void prepare_trans_scratch_full() {
+    prepare_scratch_size(buffer_width, buffer_height);
+}
 
 void draw_process_translucent(CPROCESS* p, BITMAP* sprite, BITMAP* target) {
     if (!p || !sprite || !target || !trans_backdrop) return;
@@ -211,8 +229,8 @@ void draw_process_translucent(CPROCESS* p, BITMAP* sprite, BITMAP* target) {
     int64_t px, py;
     if (place(p, p->coord_space, p->region, p->x, p->y, p->centre_offset_x, p->centre_offset_y, bw,
               bh, &px, &py) &&
-        in_draw_range(px) && in_draw_range(py) && px < target->w && px + bw > 0 &&
-        py < target->h && py + bh > 0) {
+        in_draw_range(px) && in_draw_range(py) && px < target->w && px + bw > 0 && py < target->h &&
+        py + bh > 0) {
         blit(target, trans_backdrop, (int)px, (int)py, 0, 0, (int)bw, (int)bh);
         if (target == back_buffer) clip_to_region(target, p->region);
         draw_trans_sprite(trans_backdrop, view, 0, 0);
@@ -243,7 +261,9 @@ void draw_process_on_back_buffer(CPROCESS* p) {
 
 // ---------------------------------------------------------------- blenders
 
-void forget_blend_mode() { blend_in_force.valid = 0; }
+void forget_blend_mode() {
+    blend_in_force.valid = 0;
+}
 
 void set_blend_mode(int r, int g, int b, int a, int mode) {
     r &= 255;
@@ -256,10 +276,9 @@ void set_blend_mode(int r, int g, int b, int a, int mode) {
         blend_in_force.b == b && blend_in_force.a == a && blend_in_force.mode == mode)
         return;
     static void (*const setters[])(int, int, int, int) = {
-        set_trans_blender,      set_add_blender,       set_burn_blender,
-        set_color_blender,      set_difference_blender, set_dissolve_blender,
-        set_dodge_blender,      set_hue_blender,       set_invert_blender,
-        set_luminance_blender,  set_multiply_blender,  set_saturation_blender,
+        set_trans_blender,      set_add_blender,       set_burn_blender,     set_color_blender,
+        set_difference_blender, set_dissolve_blender,  set_dodge_blender,    set_hue_blender,
+        set_invert_blender,     set_luminance_blender, set_multiply_blender, set_saturation_blender,
         set_screen_blender,
     };
     setters[mode](r, g, b, a);
@@ -295,7 +314,7 @@ void draw_mouse_pointer(CMOUSE* m, BITMAP* target) {
     int k = (m->flags == 1 || m->flags == 3) ? 180 : 0;
     fixed angle = allegro_angle(((e + k) * 32) / 45);
     if (m->flags == 1 || m->flags == 2)
-        rotate_scaled_sprite_v_flip(target, g->bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, g->bitmap, dx, dy, angle, scale, 1);
     else
-        rotate_scaled_sprite(target, g->bitmap, (int)dx, (int)dy, angle, scale);
+        rotated_sprite(target, g->bitmap, dx, dy, angle, scale, 0);
 }

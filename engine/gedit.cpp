@@ -146,7 +146,7 @@ int background_ready() {
 int create_graphic(int w, int h, int cx, int cy, int color) {
     int16_t px = (int16_t)cx, py = (int16_t)cy;
     if (w <= 0 || h <= 0 || px < 0 || px >= w || py < 0 || py >= h || color < 0) return 0;
-    if ((int64_t)w * h * 4 > BITMAP_BYTE_LIMIT) return 0;
+    if ((int64_t)w * h > BITMAP_BYTE_LIMIT / 4) return 0;
     BITMAP* bmp = create_bitmap(w, h);
     if (!bmp) return 0;
     clear_to_color(bmp, color);

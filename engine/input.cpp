@@ -18,7 +18,9 @@ namespace {
 // must not hold the start-up forever.
 const int MAX_CALIBRATION_STEPS = 16;
 
-int joystick_count() { return num_joysticks < MAX_ENGINE_JOYSTICKS ? num_joysticks : MAX_ENGINE_JOYSTICKS; }
+int joystick_count() {
+    return num_joysticks < MAX_ENGINE_JOYSTICKS ? num_joysticks : MAX_ENGINE_JOYSTICKS;
+}
 
 void update_pointer_offsets(CMOUSE* m) {
     CGRAPHIC* g = find_graphic(&resources, m->collection, m->graphic);

@@ -6,14 +6,14 @@
 #include <stdint.h>
 
 struct CMOUSE {
-    int x;           // pointer position in back-buffer coordinates
+    int x;  // pointer position in back-buffer coordinates
     int y;
-    int graphic;     // pointer graphic; 0: no pointer
+    int graphic;  // pointer graphic; 0: no pointer
     int collection;
-    int z;           // depth of the mouse layer
-    int angle;       // thousandths of a degree
-    int size;        // percent
-    int flags;       // FLAG_MIRROR_H / FLAG_MIRROR_V
+    int z;      // depth of the mouse layer
+    int angle;  // thousandths of a degree
+    int size;   // percent
+    int flags;  // FLAG_MIRROR_H / FLAG_MIRROR_V
     int region;
     int draw_offset_x;  // pointer position to the graphic's left edge as drawn
     int draw_offset_y;

@@ -41,7 +41,9 @@ void tick_10ms() {
 }
 END_OF_FUNCTION(tick_10ms)
 
-void frame_tick() { frame_gate.store(0); }
+void frame_tick() {
+    frame_gate.store(0);
+}
 END_OF_FUNCTION(frame_tick)
 
 // ---------------------------------------------------------------- start-up

@@ -1,11 +1,10 @@
 // Engine start-up, the frame loop and shutdown.
 #pragma once
 
+#include <allegro.h>
 #include <stdint.h>
 
 #include <atomic>
-
-#include <allegro.h>
 
 struct CENGINE;
 

@@ -17,7 +17,9 @@ static const char PAL_MAGIC[7] = {'p', 'a', 'l', 0x1A, 0x0D, 0x0A, 0x00};
 enum { MAP_FILE_HEAD = 1394, MAP_PALETTE_OFFSET = 48, PAL_FILE_HEAD = 1344, PAL_OFFSET = 8 };
 
 // Allegro indexes 64-entry scale tables by these components.
-static uint8_t clamp6(uint8_t v) { return v > 63 ? 63 : v; }
+static uint8_t clamp6(uint8_t v) {
+    return v > 63 ? 63 : v;
+}
 
 static int set_palette_stride(const uint8_t* rgb, int stride) {
     if (palette_locked || !rgb) return 0;
@@ -39,8 +41,12 @@ static int set_palette_stride(const uint8_t* rgb, int stride) {
     return palette_dirty;
 }
 
-int set_palette_rgb3(const uint8_t* rgb) { return set_palette_stride(rgb, 3); }
-int set_palette_rgb4(const uint8_t* rgb) { return set_palette_stride(rgb, 4); }
+int set_palette_rgb3(const uint8_t* rgb) {
+    return set_palette_stride(rgb, 3);
+}
+int set_palette_rgb4(const uint8_t* rgb) {
+    return set_palette_stride(rgb, 4);
+}
 
 // Reads up to n bytes at offset; what the file does not hold stays zero.
 static int read_head(const char* path, long offset, uint8_t* buf, size_t n) {
@@ -90,7 +96,9 @@ void load_and_lock_palette(const char* path) {
     if (path && load_palette(path)) palette_locked = 1;
 }
 
-void lock_palette(int on) { palette_locked = on > 0 ? 1 : 0; }
+void lock_palette(int on) {
+    palette_locked = on > 0 ? 1 : 0;
+}
 
 void set_palette_color(int index, int r, int g, int b) {
     RGB* e = &engine_palette[index & 255];
@@ -100,7 +108,9 @@ void set_palette_color(int index, int r, int g, int b) {
     set_palette(engine_palette);
 }
 
-int make_color(int r, int g, int b) { return makecol(r & 255, g & 255, b & 255); }
+int make_color(int r, int g, int b) {
+    return makecol(r & 255, g & 255, b & 255);
+}
 
 void rotate_palette(int first_arg, int count_arg, int step_arg) {
     int first = (uint8_t)first_arg;

@@ -1,9 +1,8 @@
 // The engine's palette and colours.
 #pragma once
 
-#include <stdint.h>
-
 #include <allegro.h>
+#include <stdint.h>
 
 extern PALETTE engine_palette;
 extern uint8_t palette_locked;

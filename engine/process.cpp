@@ -206,8 +206,7 @@ void unlink_from_family(CPROCESS* p) {
 // ---------------------------------------------------------------- construction
 
 void set_process_type_name(CPROCESS* p, const char* name) {
-    if (!p) return;
-    if (!name) name = "";
+    if (!p || !name) return;
     size_t n = strnlen(name, TYPE_NAME_SIZE - 1);
     memcpy(p->type_name, name, n);
     p->type_name[n] = 0;

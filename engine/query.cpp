@@ -144,7 +144,7 @@ int prepare_collision_scratch(int depth, int w, int h) {
         if (a->h > nh) nh = a->h;
     }
     destroy_query_scratch_pair();
-    if ((int64_t)nw * nh * bytes_per_pixel(depth) > SCRATCH_BYTE_LIMIT) return 0;
+    if ((int64_t)nw * nh > SCRATCH_BYTE_LIMIT / bytes_per_pixel(depth)) return 0;
     scratch_self = create_bitmap_ex(depth, nw, nh);
     scratch_other = create_bitmap_ex(depth, nw, nh);
     if (!scratch_self || !scratch_other) {

@@ -10,7 +10,9 @@
 #include "formats.h"
 #include "process.h"
 
-static int clamp_int(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v; }
+static int clamp_int(int64_t v) {
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
 
 void set_region(int n, int x, int y, int w, int h) {
     if (n < 0 || n >= MAX_REGIONS || w <= 0 || h <= 0) return;
@@ -50,7 +52,9 @@ int random_between(int lo, int hi) {
     return clamp_int((int64_t)lo + (int64_t)(span * r / 32768.0));
 }
 
-void seed_random(int seed) { srand((unsigned)seed); }
+void seed_random(int seed) {
+    srand((unsigned)seed);
+}
 
 int load_data_file(const char* path, void* buffer, int capacity) {
     if (!path || !buffer) return 0;

@@ -12,6 +12,7 @@ void region_y_margins(CPROCESS* p, int* top, int* bottom);
 // A value in lo..hi from the seeded generator.
 int random_between(int lo, int hi);
 void seed_random(int seed);
-// 1 when the whole file (a multiple of 4 bytes, at most capacity) was read; 0 and buffer untouched otherwise.
+// 1 when the whole file (a multiple of 4 bytes, at most capacity) was read; 0 and buffer untouched
+// otherwise.
 int load_data_file(const char* path, void* buffer, int capacity);
 void save_data_file(const char* path, const void* buffer, int length);

@@ -39,10 +39,16 @@ BITMAP* plane_bitmap(int collection, int code) {
 }
 
 // full_redraw is also set by the display switch-in on Allegro's window thread.
-int needs_full_redraw(const CSCROLL* s) { return __atomic_load_n(&s->full_redraw, __ATOMIC_RELAXED); }
-void set_full_redraw(CSCROLL* s, int on) { __atomic_store_n(&s->full_redraw, on, __ATOMIC_RELAXED); }
+int needs_full_redraw(const CSCROLL* s) {
+    return __atomic_load_n(&s->full_redraw, __ATOMIC_RELAXED);
+}
+void set_full_redraw(CSCROLL* s, int on) {
+    __atomic_store_n(&s->full_redraw, on, __ATOMIC_RELAXED);
+}
 
-int clamp_int(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v; }
+int clamp_int(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v;
+}
 
 void clamp_axis(int* pos, int size, int view) {
     if (*pos > size - view) *pos = size - view;
@@ -94,7 +100,8 @@ bool make_cache() {
     if (!scroll_cache) scroll_cache = create_work_bitmap(back_buffer->w, back_buffer->h);
     if (!scroll_cache) return false;
     // Whatever the old cache held for the other scrolls is gone with it.
-    for (int i = 0; i < scroll_draw_list.count; i++) set_full_redraw(scroll_draw_list.entries[i], 1);
+    for (int i = 0; i < scroll_draw_list.count; i++)
+        set_full_redraw(scroll_draw_list.entries[i], 1);
     return true;
 }
 

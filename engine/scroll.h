@@ -28,7 +28,7 @@ struct CSCROLL {
     int back_speed;     // percent of the camera position
     int front_speed;
     int region;
-    int flags;  // SCROLL_FLAGS
+    int flags;        // SCROLL_FLAGS
     int full_redraw;  // non-zero: the next back-plane drawing is whole
     CPROCESS* camera;
 };
@@ -50,8 +50,7 @@ extern CSCROLL* (*scroll_lookup_hook)(CPROCESS* p, int region);
 void scroll_forget_camera(CPROCESS* p);
 
 // Scroll numbers are taken as signed bytes; only 0..19 act.
-void open_scroll(int n, int collection, int back_graphic, int front_graphic, int region,
-                 int flags);
+void open_scroll(int n, int collection, int back_graphic, int front_graphic, int region, int flags);
 // Ends the camera process and takes the scroll off the draw list.
 void close_scroll(int n);
 // The next drawing of scroll n's back plane is whole.

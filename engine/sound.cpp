@@ -18,7 +18,9 @@ SAMPLE* sample_of(int id) {
 }
 
 // Allegro's frequency is per mille of the sample's own rate.
-int allegro_frequency(int frequency) { return frequency * 1000 >> 7; }
+int allegro_frequency(int frequency) {
+    return frequency * 1000 >> 7;
+}
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include "core.h"
 #include "formats.h"
 #include "fpg.h"
+#include "gedit.h"
 #include "loop.h"
-#include "media_pending.h"
 #include "palette.h"
 #include "resources.h"
 #include "video.h"
@@ -42,14 +42,14 @@ void release_font(CFONT* f) {
 // The text a value shows, formatted into buf when it is a number.
 const char* text_of(const void* value, int kind, char* buf) {
     switch (kind) {
-    case TEXT_INT:
-        snprintf(buf, TEXT_FORMAT_SIZE, "%d", *(const int*)value);
-        return buf;
-    case TEXT_FLOAT:
-        snprintf(buf, TEXT_FORMAT_SIZE, "%.2f", (double)*(const float*)value);
-        return buf;
-    case TEXT_STRING:
-        return (const char*)value;
+        case TEXT_INT:
+            snprintf(buf, TEXT_FORMAT_SIZE, "%d", *(const int*)value);
+            return buf;
+        case TEXT_FLOAT:
+            snprintf(buf, TEXT_FORMAT_SIZE, "%.2f", (double)*(const float*)value);
+            return buf;
+        case TEXT_STRING:
+            return (const char*)value;
     }
     return NULL;
 }
@@ -70,7 +70,9 @@ int add_item(int font, int x, int y, int align, const void* value, int kind) {
     return ++text_item_count;
 }
 
-CTEXTITEM* item_of(int id) { return id >= 1 && id <= MAX_TEXT_ITEMS ? &text_items[id - 1] : NULL; }
+CTEXTITEM* item_of(int id) {
+    return id >= 1 && id <= MAX_TEXT_ITEMS ? &text_items[id - 1] : NULL;
+}
 
 // A glyph bitmap can be drawn onto dest: the same depth, or an 8-bit glyph.
 bool drawable_on(BITMAP* glyph, BITMAP* dest) {

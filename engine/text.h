@@ -22,10 +22,10 @@ struct CTEXTITEM {
     int x;
     int y;
     uint8_t align;
-    int spacing;         // extra pixels after every character
-    uint8_t region;      // 255: the whole bitmap
-    const void* value;   // the caller's string, int or float, never copied
-    uint8_t kind;        // TEXT_KIND
+    int spacing;        // extra pixels after every character
+    uint8_t region;     // 255: the whole bitmap
+    const void* value;  // the caller's string, int or float, never copied
+    uint8_t kind;       // TEXT_KIND
     uint8_t active;
 };
 
@@ -44,8 +44,7 @@ void measure_text_simple(int font, const char* text, int* w, int* h);
 // (0..32; anything else: the whole of dest). Draws nothing on bad input.
 void draw_text(BITMAP* dest, int font, int x, int y, int align, int spacing, int region,
                const void* value, int kind);
-void draw_text_simple(BITMAP* dest, int font, int x, int y, int align, const void* value,
-                      int kind);
+void draw_text_simple(BITMAP* dest, int font, int x, int y, int align, const void* value, int kind);
 // Text items: the item id (1..1024), 0 when the value is NULL or the table
 // is full. The value must outlive the item.
 int add_text(int font, int x, int y, int align, const char* text);

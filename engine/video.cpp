@@ -1,8 +1,7 @@
 #include "video.h"
 
-#include <string.h>
-
 #include <allegro.h>
+#include <string.h>
 
 #include "core.h"
 #include "draw.h"
@@ -38,9 +37,15 @@ int exit_key = KEY_ESC;
 int (*present_hook)(BITMAP* buffer) = NULL;
 int (*quit_confirm_hook)() = NULL;
 
-static int real_desktop_resolution(int* w, int* h) { return get_desktop_resolution(w, h); }
-static int real_desktop_depth() { return desktop_color_depth(); }
-static BITMAP* real_create_video_bitmap(int w, int h) { return create_video_bitmap(w, h); }
+static int real_desktop_resolution(int* w, int* h) {
+    return get_desktop_resolution(w, h);
+}
+static int real_desktop_depth() {
+    return desktop_color_depth();
+}
+static BITMAP* real_create_video_bitmap(int w, int h) {
+    return create_video_bitmap(w, h);
+}
 
 CVIDEOPLATFORM video_platform = {set_gfx_mode, real_desktop_resolution, real_desktop_depth,
                                  real_create_video_bitmap};
@@ -50,11 +55,13 @@ CVIDEOPLATFORM video_platform = {set_gfx_mode, real_desktop_resolution, real_des
 static BITMAP* screen_alias = NULL;
 
 static const int mode_sizes[VIDEO_MODE_COUNT][2] = {
-    {320, 200}, {320, 240}, {320, 400}, {360, 240}, {360, 360}, {376, 282},
+    {320, 200}, {320, 240}, {320, 400}, {360, 240}, {360, 360},  {376, 282},
     {400, 300}, {640, 400}, {640, 480}, {800, 600}, {1024, 768},
 };
 
-static int bytes_per_pixel(int depth) { return (depth + 1) / 8; }
+static int bytes_per_pixel(int depth) {
+    return (depth + 1) / 8;
+}
 
 static void destroy_and_clear(BITMAP** b) {
     if (*b) {
@@ -69,7 +76,9 @@ void request_color_depth(int bits) {
     requested_depth = (bits == 15 || bits == 16 || bits == 24 || bits == 32) ? bits : 8;
 }
 
-void request_display_kind(int kind) { requested_display_kind = kind; }
+void request_display_kind(int kind) {
+    requested_display_kind = kind;
+}
 
 void set_frame_rate(int fps) {
     // A period of 0 would never fire, and the loop would wait for ever.
@@ -78,7 +87,9 @@ void set_frame_rate(int fps) {
     install_int_ex(frame_tick, (int)period);
 }
 
-void set_translucency_level(int level) { translucency_level = (uint8_t)level; }
+void set_translucency_level(int level) {
+    translucency_level = (uint8_t)level;
+}
 
 void set_text_color(int r, int g, int b) {
     text_color_rgb[0] = (uint8_t)r;
@@ -95,9 +106,15 @@ void set_exit_key(int key_code) {
     }
 }
 
-void disable_exit_key() { exit_key_enabled = 0; }
-void set_present_hook(int (*hook)(BITMAP*)) { present_hook = hook; }
-void set_quit_confirm_hook(int (*hook)()) { quit_confirm_hook = hook; }
+void disable_exit_key() {
+    exit_key_enabled = 0;
+}
+void set_present_hook(int (*hook)(BITMAP*)) {
+    present_hook = hook;
+}
+void set_quit_confirm_hook(int (*hook)()) {
+    quit_confirm_hook = hook;
+}
 
 void set_screen_offset(int x, int y) {
     screen_offset_x = x;
@@ -111,12 +128,22 @@ void mode_resolution(int* mode, int* w, int* h) {
     if (h) *h = mode_sizes[*mode][1];
 }
 
-int get_video_mode() { return video_mode; }
-int get_video_depth() { return current_depth; }
-int get_display_kind() { return current_display_kind; }
-int get_c16_recode() { return c16_recode; }
+int get_video_mode() {
+    return video_mode;
+}
+int get_video_depth() {
+    return current_depth;
+}
+int get_display_kind() {
+    return current_display_kind;
+}
+int get_c16_recode() {
+    return c16_recode;
+}
 
-void request_quit() { quit_requested.store(1); }
+void request_quit() {
+    quit_requested.store(1);
+}
 
 void request_exit(const char* message, int code) {
     exit_message[0] = 0;
@@ -135,7 +162,9 @@ int video_memory_fits() {
     return (unsigned)(video_bytes_used + buffer_bytes) < (unsigned)gfx_driver->vid_mem;
 }
 
-void count_video_bitmap() { video_bytes_used += buffer_bytes; }
+void count_video_bitmap() {
+    video_bytes_used += buffer_bytes;
+}
 
 BITMAP* create_buffer_bitmap(int w, int h) {
     if (w <= 0 || h <= 0) return NULL;
@@ -201,7 +230,8 @@ void destroy_mode_bitmaps() {
 
 void display_switch_in() {
     // Runs on Allegro's window thread; the scroll drawing reads the flag.
-    for (int i = 0; i < MAX_SCROLLS; i++) __atomic_store_n(&scrolls[i].full_redraw, 1, __ATOMIC_RELAXED);
+    for (int i = 0; i < MAX_SCROLLS; i++)
+        __atomic_store_n(&scrolls[i].full_redraw, 1, __ATOMIC_RELAXED);
 }
 
 int install_display_switching(int mode) {
@@ -287,4 +317,6 @@ int set_screen_and_buffer_modes(int screen_mode, int buffer_mode) {
     return video_ready;
 }
 
-int set_video_mode(int mode) { return set_screen_and_buffer_modes(mode, mode); }
+int set_video_mode(int mode) {
+    return set_screen_and_buffer_modes(mode, mode);
+}

@@ -71,7 +71,8 @@ void request_quit();
 // Ends the run at the next frame with a message (at most 127 bytes kept) and a status.
 void request_exit(const char* message, int code);
 int create_back_buffer();
-// w x h in the current depth: video memory while it fits, else system, else memory; NULL on failure.
+// w x h in the current depth: video memory while it fits, else system, else memory; NULL on
+// failure.
 BITMAP* create_buffer_bitmap(int w, int h);
 // A system bitmap, else a memory bitmap; NULL when w or h <= 0 or both fail.
 BITMAP* create_work_bitmap(int w, int h);

@@ -2,8 +2,9 @@
 //   media_e2e scroll DIR   writes a 16-bit collection into DIR, loads it,
 //                          scrolls a picture in region 1 with a front plane,
 //                          a process in scroll coordinates and a text item,
-//                          prints "ready" once the scroll has stopped and
-//                          runs until ESC.
+//                          prints "ready" once the scroll has stopped, then
+//                          every change of the mouse record, and runs until
+//                          ESC; a held left button makes it move the pointer.
 //   media_e2e sound WAV    plays the sound through the installed driver,
 //                          checks volume, pitch, looping and stopping, and
 //                          prints what it found.
@@ -51,7 +52,9 @@ uint16_t band(int x, int) {
 uint16_t bar(int, int y) {
     return y >= 150 && y < 160 ? file_color(0, 0, 0) : (uint16_t)FPG16_TRANSPARENT;
 }
-uint16_t yellow(int, int) { return file_color(255, 255, 0); }
+uint16_t yellow(int, int) {
+    return file_color(255, 255, 0);
+}
 
 int write_collection(const char* path) {
     std::vector<uint8_t> out(FPG16_RECORDS_OFFSET, 0);
@@ -123,12 +126,30 @@ class scroll_program : public CPROCESS {
         printf("ready back_x=%d flags=%d c16_recode=%d depth=%d\n", scrolls[0].back_x,
                scrolls[0].flags, c16_recode, current_depth);
         fflush(stdout);
-        for (;;) FRAME;
+        // Report the mouse record whenever it changes; once the left button
+        // is seen held, move the pointer from here.
+        for (;;) {
+            if (mouse_state.x != seen_x || mouse_state.y != seen_y ||
+                mouse_state.left != seen_left) {
+                seen_x = mouse_state.x;
+                seen_y = mouse_state.y;
+                seen_left = mouse_state.left;
+                printf("mouse %d %d %d\n", seen_x, seen_y, seen_left);
+                fflush(stdout);
+            }
+            if (!warped && mouse_state.left) {
+                mouse_state.x = 300;
+                mouse_state.y = 200;
+                warped = 1;
+            }
+            FRAME;
+        }
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}
 
   private:
+    int seen_x = -1, seen_y = -1, seen_left = -1, warped = 0;
     std::string path;
     int coll = 0;
     int step = 0;
@@ -174,7 +195,8 @@ int run_sound(const char* wav) {
     check(!is_voice_playing(v), "stop_sound stops it");
     check(play_sound_panned(once, 256, 128, 0) == -1, "volume 256 is volume 0");
     v = play_sound_panned(once, 300, 128, 300);  // volume 44, pan 44
-    check(v >= 0 && voice_get_volume(v) == 44 && voice_get_pan(v) == 44, "low bytes of volume and pan");
+    check(v >= 0 && voice_get_volume(v) == 44 && voice_get_pan(v) == 44,
+          "low bytes of volume and pan");
     stop_sound(-1);
     check(!is_voice_playing(v), "stop_sound(-1) stops every sound");
 

@@ -52,6 +52,26 @@ white_out=$(convert "$work/shot.png" -crop 640x30+0+420 -depth 8 txt:- | grep -c
   { echo "FAIL: text item: $white_in white pixels"; errors=$((errors + 1)); }
 [ "$white_out" -eq 0 ] || { echo "FAIL: white below the text"; errors=$((errors + 1)); }
 
+# The mouse record follows the real pointer once per frame, and a pointer
+# position written by the program moves the real pointer.
+xdotool mousemove --window "$win" 123 45
+wait_for 10 grep -q '^mouse 123 45 0$' "$work/out.txt" || { cat "$work/out.txt"; fail "mouse record did not follow the pointer"; }
+echo "ok: the mouse record follows the pointer"
+xdotool mousedown 1
+wait_for 10 grep -q '^mouse 123 45 1$' "$work/out.txt" || { cat "$work/out.txt"; fail "left button not seen"; }
+echo "ok: the left button is seen held"
+wait_for 10 grep -q '^mouse 300 200 1$' "$work/out.txt" || { cat "$work/out.txt"; fail "the program's pointer move"; }
+read -r wx wy < <(xdotool getwindowgeometry --shell "$win" | awk -F= '$1=="X"{x=$2} $1=="Y"{y=$2} END{print x, y}')
+pointer_at() {
+  xdotool getmouselocation --shell | awk -F= -v x="$1" -v y="$2" '$1=="X"{px=$2} $1=="Y"{py=$2} END{exit !(px==x && py==y)}'
+}
+# Allegro warps the X pointer on its own thread: poll for it.
+wait_for 10 pointer_at $((wx + 300)) $((wy + 200)) || fail "the X pointer was not moved"
+echo "ok: the X pointer was moved"
+xdotool mouseup 1
+wait_for 10 grep -q '^mouse 300 200 0$' "$work/out.txt" || { cat "$work/out.txt"; fail "button release not seen"; }
+echo "ok: the program moved the pointer and the record shows it"
+
 # ESC held ends the run with status 0. No window manager here: focus the
 # window, then hold the key until the program has gone.
 xdotool windowfocus "$win" 2>/dev/null

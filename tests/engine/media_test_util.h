@@ -45,11 +45,13 @@ struct FpgRecord {
 };
 
 // An FPG file: 8-bit (kind 1) with its palette, or 16-bit (kind 2).
-inline Bytes build_fpg(int kind, const std::vector<FpgRecord>& records, const uint8_t* palette = NULL) {
+inline Bytes build_fpg(int kind, const std::vector<FpgRecord>& records,
+                       const uint8_t* palette = NULL) {
     Bytes out(kind == FPG_KIND_8BIT ? FPG8_RECORDS_OFFSET : FPG16_RECORDS_OFFSET, 0);
     memcpy(out.data(), kind == FPG_KIND_8BIT ? FPG8_MAGIC : FPG16_MAGIC, FPG_MAGIC_SIZE);
     out[7] = 0x64;
-    if (kind == FPG_KIND_8BIT && palette) memcpy(out.data() + FPG_PALETTE_OFFSET, palette, FPG_PALETTE_SIZE);
+    if (kind == FPG_KIND_8BIT && palette)
+        memcpy(out.data() + FPG_PALETTE_OFFSET, palette, FPG_PALETTE_SIZE);
     for (const FpgRecord& r : records) {
         size_t at = out.size();
         out.resize(at + FPG_REC_HEADER_SIZE, 0);
@@ -142,7 +144,10 @@ inline void use_depth(int depth, bool blue_low = true) {
     } else {
         c16_recode = 0;
     }
-    mask_color = depth == 8 ? 0 : depth == 16 ? MASK_COLOR_16 : depth == 15 ? MASK_COLOR_15 : MASK_COLOR_32;
+    mask_color = depth == 8    ? 0
+                 : depth == 16 ? MASK_COLOR_16
+                 : depth == 15 ? MASK_COLOR_15
+                               : MASK_COLOR_32;
 }
 
 class MediaTest : public ::testing::Test {

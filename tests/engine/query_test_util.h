@@ -70,6 +70,7 @@ class QueryTest : public EngineTest {
 
     static void reset_graphics() {
         destroy_graphic_set(&resources.system_graphics);
+        resources.system_graphics.initialised = 0;  // as at start: no system graphic
         resources.free_system_codes.top = 0;
         for (BITMAP*& b : collision_scratch) {
             if (b) destroy_bitmap(b);

@@ -103,7 +103,8 @@ TEST_F(DrawTest, RotationRunsInAllegroStepsAnticlockwise) {
     draw_process(p, back_buffer, DRAW_CURRENT, 0, 0);
     int differ = 0;
     for (int y = 70; y < 130; y++)
-        for (int x = 140; x < 260; x++) differ += getpixel(flat, x, y) != getpixel(back_buffer, x, y);
+        for (int x = 140; x < 260; x++)
+            differ += getpixel(flat, x, y) != getpixel(back_buffer, x, y);
     EXPECT_GT(differ, 0);
     destroy_bitmap(flat);
 
@@ -264,7 +265,9 @@ TEST_F(DrawTest, NothingIsDrawnForBadFlagsSpacesSizesOrPositions) {
 }
 
 CSCROLL test_scroll;
-CSCROLL* lookup_test_scroll(CPROCESS*, int) { return &test_scroll; }
+CSCROLL* lookup_test_scroll(CPROCESS*, int) {
+    return &test_scroll;
+}
 
 TEST_F(DrawTest, ScrollSpaceFollowsThePlaneOrTheCamera) {
     give(1, solid_bitmap(10, 10, RED));
@@ -305,7 +308,9 @@ TEST_F(DrawTest, ScrollSpaceFollowsThePlaneOrTheCamera) {
 struct CRGB {
     int r, g, b;
 };
-CRGB rgb16(int c) { return {getr16(c), getg16(c), getb16(c)}; }
+CRGB rgb16(int c) {
+    return {getr16(c), getg16(c), getb16(c)};
+}
 
 TEST_F(DrawTest, TranslucentAtTheGlobalLevelBlendsInPlace) {
     const int back = makecol16(0, 0, 248);

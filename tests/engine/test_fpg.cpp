@@ -23,7 +23,7 @@ TEST_F(FpgTest, KindReadsTheSevenMagicBytesOnly) {
         {{'f', 'p', 'g', 0x1A, 0x0D, 0x0A, 0x00}, 1},  // no eighth byte
         {{'c', '1', '6', 0x1A, 0x0D, 0x0A, 0x00, 0x37}, 2},
         {{'f', 'p', 'g', 0x1A, 0x0A, 0x0D, 0x00, 0x00}, 0},  // line ends swapped
-        {{'f', 'p', 'g', 0x1A, 0x0D, 0x0A}, 0},               // too short
+        {{'f', 'p', 'g', 0x1A, 0x0D, 0x0A}, 0},              // too short
         {{'F', 'P', 'G', 0x1A, 0x0D, 0x0A, 0x00, 0x00}, 0},
         {{}, 0},
     };
@@ -67,10 +67,10 @@ TEST_F(FpgTest, EightBitRoundTripConvertsThroughTheFilePalette) {
         for (int y = 0; y < r.height; y++)
             for (int x = 0; x < r.width; x++) {
                 int idx = r.pixels[(size_t)y * r.width + x];
-                int want = idx == 0 ? MASK_COLOR_16
-                                    : makecol16(_rgb_scale_6[pal[3 * idx]],
-                                                _rgb_scale_6[pal[3 * idx + 1]],
-                                                _rgb_scale_6[pal[3 * idx + 2]]);
+                int want =
+                    idx == 0 ? MASK_COLOR_16
+                             : makecol16(_rgb_scale_6[pal[3 * idx]], _rgb_scale_6[pal[3 * idx + 1]],
+                                         _rgb_scale_6[pal[3 * idx + 2]]);
                 ASSERT_EQ(getpixel(g->bitmap, x, y), want) << r.code << " at " << x << "," << y;
             }
     }
@@ -78,9 +78,9 @@ TEST_F(FpgTest, EightBitRoundTripConvertsThroughTheFilePalette) {
 }
 
 TEST_F(FpgTest, CodesDuplicatesAndTheSetsLimits) {
-    std::vector<FpgRecord> recs = {record8(5, 2, 2), record8(5, 3, 4), record8(1000, 1, 1),
+    std::vector<FpgRecord> recs = {record8(5, 2, 2),    record8(5, 3, 4),    record8(1000, 1, 1),
                                    record8(1023, 1, 2), record8(1024, 1, 3), record8(-1, 1, 4),
-                                   record8(0, 2, 1), record8(6, 4, 1)};
+                                   record8(0, 2, 1),    record8(6, 4, 1)};
     TempFile f(build_fpg(FPG_KIND_8BIT, recs));
     int id = load_fpg(f.path());
     ASSERT_EQ(id, 1);
@@ -111,7 +111,7 @@ TEST_F(FpgTest, SixteenBitSwapsRedAndBlueForABlueLowMode) {
     int id = load_fpg(f.path());
     ASSERT_EQ(id, 1);
     EXPECT_EQ(getpixel(graphic_bitmap(id, 1), 1, 1), makecol16(255, 0, 0));  // red on screen
-    EXPECT_EQ(getpixel(graphic_bitmap(id, 2), 0, 0), MASK_COLOR_16);        // still transparent
+    EXPECT_EQ(getpixel(graphic_bitmap(id, 2), 0, 0), MASK_COLOR_16);         // still transparent
     EXPECT_EQ(getpixel(graphic_bitmap(id, 3), 0, 0), makecol16(0, 255, 0));
     EXPECT_EQ(find_graphic(&resources, id, 1)->point_count, 1);
 
@@ -143,10 +143,12 @@ TEST_F(FpgTest, SixteenBitInA32BitModeIsConvertedKeepingTheMask) {
 TEST_F(FpgTest, LockedPaletteInAnEightBitModeRemapsAndKeepsIndexZero) {
     use_depth(8);
     // The locked palette: grey ramp, entry i = i / 4 on every component.
-    for (int i = 0; i < 256; i++) engine_palette[i].r = engine_palette[i].g = engine_palette[i].b = i / 4;
+    for (int i = 0; i < 256; i++)
+        engine_palette[i].r = engine_palette[i].g = engine_palette[i].b = i / 4;
     palette_locked = 1;
     uint8_t file_pal[FPG_PALETTE_SIZE] = {0};
-    for (int i = 1; i < 7; i++) file_pal[3 * i] = file_pal[3 * i + 1] = file_pal[3 * i + 2] = (uint8_t)(10 * i);
+    for (int i = 1; i < 7; i++)
+        file_pal[3 * i] = file_pal[3 * i + 1] = file_pal[3 * i + 2] = (uint8_t)(10 * i);
     PALETTE before;
     memcpy(before, engine_palette, sizeof before);
     TempFile f(build_fpg(FPG_KIND_8BIT, {record8(1, 7, 1)}, file_pal));
@@ -162,6 +164,23 @@ TEST_F(FpgTest, LockedPaletteInAnEightBitModeRemapsAndKeepsIndexZero) {
     }
     palette_locked = 0;
     use_depth(16);
+}
+
+TEST_F(FpgTest, LockedPaletteInASixteenBitModeConvertsThroughTheLockedOne) {
+    for (int i = 0; i < 256; i++) {
+        engine_palette[i].r = 63;
+        engine_palette[i].g = engine_palette[i].b = 0;
+    }
+    set_palette(engine_palette);
+    palette_locked = 1;
+    uint8_t pal[FPG_PALETTE_SIZE];
+    test_palette(pal);
+    TempFile f(build_fpg(FPG_KIND_8BIT, {record8(1, 7, 1)}, pal));
+    ASSERT_EQ(load_fpg(f.path()), 1);
+    EXPECT_EQ(engine_palette[3].g, 0);  // the file's palette was not taken
+    EXPECT_EQ(getpixel(graphic_bitmap(1, 1), 0, 0), MASK_COLOR_16);
+    EXPECT_EQ(getpixel(graphic_bitmap(1, 1), 3, 0), makecol16(255, 0, 0));
+    palette_locked = 0;
 }
 
 TEST_F(FpgTest, PaletteComponentsAboveSixtyThreeAreClamped) {
@@ -253,8 +272,10 @@ void check_every_cut(int kind, const std::vector<FpgRecord>& recs) {
             if (len >= l.header) {
                 whole = 0;
                 for (size_t i = 0; i < recs.size(); i++) {
-                    if (len >= l.pixel_ends[i]) whole = (int)i + 1;
-                    else if (len >= l.record_starts[i] + FPG_REC_HEADER_SIZE) whole = -1;
+                    if (len >= l.pixel_ends[i])
+                        whole = (int)i + 1;
+                    else if (len >= l.record_starts[i] + FPG_REC_HEADER_SIZE)
+                        whole = -1;
                 }
             }
             int id = load_fpg(f.path());
@@ -274,7 +295,8 @@ void check_every_cut(int kind, const std::vector<FpgRecord>& recs) {
 }
 
 TEST_F(FpgTest, EveryTruncationOfAnEightBitFile) {
-    check_every_cut(FPG_KIND_8BIT, {record8(1, 3, 2, {1, 1}), record8(2, 2, 2), record8(3, 1, 3, {0, 0, 1, 2})});
+    check_every_cut(FPG_KIND_8BIT,
+                    {record8(1, 3, 2, {1, 1}), record8(2, 2, 2), record8(3, 1, 3, {0, 0, 1, 2})});
 }
 
 TEST_F(FpgTest, EveryTruncationOfASixteenBitFile) {

@@ -22,8 +22,8 @@ class InputTest : public MediaTest {
             p = (uint16_t*)malloc(pts.size() * sizeof(uint16_t));
             memcpy(p, pts.data(), pts.size() * sizeof(uint16_t));
         }
-        ASSERT_TRUE(store_graphic_with_points(&resources.collections[0], 3, create_bitmap(16, 16), p,
-                                              (int)pts.size() / 2));
+        ASSERT_TRUE(store_graphic_with_points(&resources.collections[0], 3, create_bitmap(16, 16),
+                                              p, (int)pts.size() / 2));
         mouse_state.collection = 1;
         mouse_state.graphic = 3;
     }
@@ -65,14 +65,11 @@ TEST_F(InputTest, PointerOffsetsFollowPointFlagsSizeAndAngle) {
     struct Case {
         int flags, size, angle, ox, oy;
     } cases[] = {
-        {0, 100, 0, -4, -6},
-        {1, 100, 0, -12, -6},      // mirrored: the point from the right edge
-        {2, 100, 0, 12, 6},        // mirrored vertically: the mirror turned half round
-        {3, 100, 0, 4, 6},
-        {0, 200, 0, -8, -12},
-        {0, 50, 0, -2, -3},
-        {0, 100, 90000, 6, -3},    // quarter turn; -4 + 0.5 truncates to -3
-        {0, 100, -270000, 6, -3},  // the same angle from the other side
+        {0, 100, 0, -4, -6},      {1, 100, 0, -12, -6},  // mirrored: the point from the right edge
+        {2, 100, 0, 12, 6},  // mirrored vertically: the mirror turned half round
+        {3, 100, 0, 4, 6},        {0, 200, 0, -8, -12},
+        {0, 50, 0, -2, -3},       {0, 100, 90000, 6, -3},  // quarter turn; -4 + 0.5 truncates to -3
+        {0, 100, -270000, 6, -3},                          // the same angle from the other side
         {0, 100, 360000, -4, -6},
     };
     for (const Case& c : cases) {

@@ -62,26 +62,42 @@ TEST_F(PixelTest, RotatedScaledAndMirroredSpritesHitWhereTheyAreDrawn) {
         EXPECT_EQ(band_hits_box(c.flags, c.angle, c.size, c.ox, c.oy), c.hit) << c.what;
 }
 
-TEST_F(PixelTest, EightBitPixelsOfAnyNonZeroValueCollide) {
-    set_color_depth(8);
-    current_depth = 8;
-    mask_color = 0;
-    int one = create_graphic(10, 10, 5, 5, 1);
-    int two = create_graphic(10, 10, 5, 5, 2);
-    int hollow = create_graphic(10, 10, 5, 5, 0);
-    rect(bmp(hollow), 0, 0, 9, 9, 3);  // a frame of colour 3 around a hole
-    ASSERT_EQ(bitmap_color_depth(bmp(one)), 8);
-    Actor* b = new Actor("mal_two", 103, 103, two, SHAPE_PIXEL, 10);
-    Actor* self = new Actor("control", 100, 100, one, SHAPE_PIXEL, 0);
-    Actor* h = new Actor("hollow", 100, 100, hollow, SHAPE_PIXEL, 0);
-    Actor* dot = new Actor("dot", 100, 100, create_graphic(2, 2, 1, 1, 4), SHAPE_PIXEL, 0);
-    run_frames(3);
-    EXPECT_EQ(find_collision(self, "mal_", 0), b);
-    // The dot lies in the frame's hole: the boxes overlap, no pixel does.
-    EXPECT_EQ(find_collision(dot, "hollow", 0), nullptr);
-    EXPECT_EQ(find_collision(h, "dot", 0), nullptr);
-    EXPECT_EQ(find_collision(h, "mal_", 0), b);
-    EXPECT_EQ(bitmap_color_depth(collision_scratch[0]), 8);
+// In every depth: two solids overlap; a dot inside a hollow frame overlaps
+// its box but no opaque pixel. In 8 bits the values 1 and 2 collide.
+TEST_F(PixelTest, OpaquePixelsByTheDepthOfTheMode) {
+    struct {
+        int depth, mask, a, b;
+    } depths[] = {
+        {8, 0, 1, 2},
+        {15, MASK_COLOR_15, 0x7C00, 0x001F},
+        {16, MASK_COLOR_16, 0xF800, 0x0001},
+        {24, MASK_COLOR_24, 0xFF0000, 0x0000FF},
+        {32, MASK_COLOR_32, 0xFF0000, 0x000001},
+    };
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.depth);
+        reset_engine_records();
+        reset_graphics();
+        set_color_depth(d.depth);
+        current_depth = d.depth;
+        mask_color = d.mask;
+        int one = create_graphic(10, 10, 5, 5, d.a);
+        int two = create_graphic(10, 10, 5, 5, d.b);
+        int hollow = create_graphic(10, 10, 5, 5, d.mask);
+        rect(bmp(hollow), 0, 0, 9, 9, d.a);  // a frame around a hole
+        int dot_g = create_graphic(2, 2, 1, 1, d.b);
+        ASSERT_EQ(bitmap_color_depth(bmp(one)), d.depth);
+        Actor* b = new Actor("mal_two", 103, 103, two, SHAPE_PIXEL, 10);
+        Actor* self = new Actor("control", 100, 100, one, SHAPE_PIXEL, 0);
+        Actor* h = new Actor("hollow", 100, 100, hollow, SHAPE_PIXEL, 0);
+        Actor* dot = new Actor("dot", 100, 100, dot_g, SHAPE_PIXEL, 0);
+        run_frames(3);
+        EXPECT_EQ(find_collision(self, "mal_", 0), b);
+        EXPECT_EQ(find_collision(dot, "hollow", 0), nullptr);
+        EXPECT_EQ(find_collision(h, "dot", 0), nullptr);
+        EXPECT_EQ(find_collision(h, "mal_", 0), b);  // the frame's right side
+        EXPECT_EQ(bitmap_color_depth(collision_scratch[0]), d.depth);
+    }
 }
 
 TEST_F(PixelTest, ModesOfOtherDepthsHaveNoPixelHits) {
@@ -141,6 +157,57 @@ TEST_F(PixelTest, AreaTooLargeForAScratchBitmapEndsTheWalk) {
     EXPECT_EQ(find_collision(self, "mal_", 0), nullptr);
     EXPECT_EQ(collision_scratch[0], nullptr);
     (void)other;
+}
+
+}  // namespace
+
+namespace {
+
+class MouseTest : public PixelTest {
+  protected:
+    void TearDown() override {
+        mouse_state.graphic = 0;
+        mouse_state.x = mouse_state.y = 0;
+        PixelTest::TearDown();
+    }
+    static void point_at(int x, int y) {
+        mouse_state.graphic = 1;
+        mouse_state.x = x;
+        mouse_state.y = y;
+    }
+};
+
+TEST_F(MouseTest, OnlyTheFrontMostBoxUnderThePointerCountsWithItsOwnPixel) {
+    int band = left_band();  // box 90..110, opaque x 90..93
+    int solid_g = create_graphic(10, 10, 5, 5, makecol16(0, 0, 255));
+    Actor* p = new Actor("button", 100, 100, band, SHAPE_PIXEL, 0);
+    Actor* behind = new Actor("panel", 100, 100, solid_g, SHAPE_PIXEL, 10);
+    run_frames(3);
+    point_at(91, 100);
+    EXPECT_EQ(mouse_over_process(p), p);
+    EXPECT_EQ(mouse_over_process(behind), nullptr);  // p is in front
+    point_at(100, 100);                              // inside p's box, on a transparent pixel
+    EXPECT_EQ(mouse_over_process(p), nullptr);
+    point_at(130, 100);  // outside every box
+    EXPECT_EQ(mouse_over_process(p), nullptr);
+    point_at(90, 90);  // the box's corner, edges included
+    EXPECT_EQ(mouse_over_process(p), p);
+    // A process in front whose own pixel there is transparent still hides p.
+    Actor* veil = new Actor("veil", 100, 100, left_band(), SHAPE_PIXEL, -10);
+    veil->each_frame = [](Actor* me) { me->flags = FLAG_MIRROR_H; };
+    run_frames(3);
+    point_at(91, 100);
+    EXPECT_EQ(mouse_over_process(p), nullptr);
+    EXPECT_EQ(mouse_over_process(veil), nullptr);  // its pixel is clear there
+    point_at(108, 100);
+    EXPECT_EQ(mouse_over_process(veil), veil);
+    ASSERT_TRUE(collision_scratch[2]);
+    EXPECT_EQ(collision_scratch[2]->w, 1);
+    // No pointer graphic, or no process: NULL.
+    mouse_state.graphic = 0;
+    EXPECT_EQ(mouse_over_process(veil), nullptr);
+    point_at(108, 100);
+    EXPECT_EQ(mouse_over_process(NULL), nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ struct Camera : CPROCESS {
 
 // The colour of a plane's pixel (x, y): every pixel differs and none is the
 // mask colour.
-int plane_color(int x, int y) { return makecol16((x * 7) & 255, (y * 5) & 255, 8 + (x / 37 + y / 29) % 200); }
+int plane_color(int x, int y) {
+    return makecol16((x * 7) & 255, (y * 5) & 255, 8 + (x / 37 + y / 29) % 200);
+}
 
 BITMAP* patterned(int w, int h) {
     BITMAP* b = create_bitmap(w, h);
@@ -84,13 +86,15 @@ class ScrollTest : public MediaTest {
                     return;
                 }
     }
-    int count_color(int color, int* min_x = NULL, int* max_x = NULL, int* min_y = NULL, int* max_y = NULL) {
+    int count_color(int color, int* min_x = NULL, int* max_x = NULL, int* min_y = NULL,
+                    int* max_y = NULL) {
         int n = 0, x0 = 9999, x1 = -1, y0 = 9999, y1 = -1;
         for (int y = 0; y < 480; y++)
             for (int x = 0; x < 640; x++)
                 if (getpixel(back_buffer, x, y) == color) {
                     n++;
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
+                    y1 = std::max(y1, y);
                 }
         if (min_x) *min_x = x0, *max_x = x1, *min_y = y0, *max_y = y1;
         return n;
@@ -114,10 +118,10 @@ TEST_F(ScrollTest, OpeningInstallsTheHooksAndListsByDepth) {
     ASSERT_EQ(scroll_draw_list.count, 1);
 
     scrolls[0].z = 100;
-    open_scroll(5, 1, 1, 0, 1, 0);    // z 512: before the scroll of z 100
+    open_scroll(5, 1, 1, 0, 1, 0);        // z 512: before the scroll of z 100
     open_scroll(256 + 7, 1, 1, 0, 1, 0);  // taken as 7; before 5 (equal z, later)
-    open_scroll(20, 1, 1, 0, 1, 0);   // ignored
-    open_scroll(-1, 1, 1, 0, 1, 0);   // ignored
+    open_scroll(20, 1, 1, 0, 1, 0);       // ignored
+    open_scroll(-1, 1, 1, 0, 1, 0);       // ignored
     ASSERT_EQ(scroll_draw_list.count, 3);
     EXPECT_EQ(scroll_draw_list.entries[0], &scrolls[7]);
     EXPECT_EQ(scroll_draw_list.entries[1], &scrolls[5]);
@@ -130,7 +134,8 @@ TEST_F(ScrollTest, OpeningInstallsTheHooksAndListsByDepth) {
     EXPECT_EQ(scroll_draw_list.entries[0], &scrolls[0]);
     close_scroll(0);
     EXPECT_EQ(scroll_draw_list.count, 2);
-    for (int i = 0; i < scroll_draw_list.count; i++) EXPECT_NE(scroll_draw_list.entries[i], &scrolls[0]);
+    for (int i = 0; i < scroll_draw_list.count; i++)
+        EXPECT_NE(scroll_draw_list.entries[i], &scrolls[0]);
     close_scroll(0);
     EXPECT_EQ(scroll_draw_list.count, 2);
 }
@@ -194,10 +199,10 @@ TEST_F(ScrollTest, EveryMovementShowsTheRightPicture) {
     struct Case {
         int gw, gh, flags;
     } planes[] = {
-        {1000, 700, 0},                                       // clamped both ways
-        {100, 90, SCROLL_TILE_BACK_X | SCROLL_TILE_BACK_Y},   // small tiles, jumps past a tile
-        {640, 320, 0},                                        // exactly the region
-        {700, 100, 0},                                        // tiled in y by itself
+        {1000, 700, 0},                                      // clamped both ways
+        {100, 90, SCROLL_TILE_BACK_X | SCROLL_TILE_BACK_Y},  // small tiles, jumps past a tile
+        {640, 320, 0},                                       // exactly the region
+        {700, 100, 0},                                       // tiled in y by itself
     };
     std::mt19937 rng(7);
     for (const Case& p : planes) {
@@ -205,9 +210,9 @@ TEST_F(ScrollTest, EveryMovementShowsTheRightPicture) {
         give_graphic(1, patterned(p.gw, p.gh));
         open_scroll(0, 1, 1, 0, 1, p.flags);
         CSCROLL& s = scrolls[0];
-        const int steps[][2] = {{0, 0},  {16, 0}, {-16, 0}, {0, 16},  {0, -16}, {5, -3},
-                                {150, 0}, {0, -95}, {639, 0}, {640, 0}, {-2000, 319},
-                                {1, 1},  {0, 0},  {-99, 101}};
+        const int steps[][2] = {{0, 0},       {16, 0},  {-16, 0}, {0, 16},   {0, -16},
+                                {5, -3},      {150, 0}, {0, -95}, {639, 0},  {640, 0},
+                                {-2000, 319}, {1, 1},   {0, 0},   {-99, 101}};
         for (auto& st : steps) {
             s.back_x += st[0];
             s.back_y += st[1];
@@ -237,8 +242,8 @@ TEST_F(ScrollTest, MovingSixteenPixelsRedrawsOnlyASeventeenPixelStrip) {
     struct Case {
         int dx, dy, x0, x1, y0, y1;
     } cases[] = {
-        {0, 16, 0, 639, 303, 319},   // view moves down: new rows at the bottom
-        {0, -16, 0, 639, 0, 16},     // up: at the top
+        {0, 16, 0, 639, 303, 319},  // view moves down: new rows at the bottom
+        {0, -16, 0, 639, 0, 16},    // up: at the top
     };
     for (const Case& c : cases) {
         clear_to_color(g, marker);  // what is drawn from the graphic now shows

@@ -3,6 +3,7 @@
 #include <float.h>
 
 #include <map>
+#include <random>
 
 #include "media_test_util.h"
 
@@ -30,7 +31,9 @@ Bytes build_fnt(const std::map<int, Glyph>& glyphs, const uint8_t* palette = NUL
     return out;
 }
 
-uint8_t* entry(Bytes& fnt, int c) { return fnt.data() + FNT_GLYPHS_OFFSET + c * FNT_GLYPH_ENTRY_SIZE; }
+uint8_t* entry(Bytes& fnt, int c) {
+    return fnt.data() + FNT_GLYPHS_OFFSET + c * FNT_GLYPH_ENTRY_SIZE;
+}
 
 // Palette: index 1 red, 2 green, 3 blue.
 void rgb_palette(uint8_t* pal) {
@@ -136,10 +139,10 @@ TEST_F(TextTest, MeasuringWithTheBuiltInAndALoadedFont) {
         int spacing, w, h;
     } cases[] = {
         {"AB", 0, 7, 8},
-        {"AB", 2, 11, 8},                // spacing after the last character too
-        {"A B", 1, 4 + 5 + 3 + 3, 8},    // a space without a glyph: half the widest
-        {"A~B", 1, 4 + 3 + 3, 8},        // no glyph: spacing only
-        {"A_", 0, 6, 10},                // the lowest glyph bottom sets the height
+        {"AB", 2, 11, 8},              // spacing after the last character too
+        {"A B", 1, 4 + 5 + 3 + 3, 8},  // a space without a glyph: half the widest
+        {"A~B", 1, 4 + 3 + 3, 8},      // no glyph: spacing only
+        {"A_", 0, 6, 10},              // the lowest glyph bottom sets the height
         {"", 4, 0, 0},
     };
     for (const Case& c : cases) {
@@ -225,14 +228,16 @@ TEST_F(TextTest, NumbersAreFormattedFromTheirCurrentValue) {
         int kind;
         const void* value;
         const char* shown;
-    } ;
+    };
     int i = -42;
     float fl = 3.14159f, big = FLT_MAX, neg = -FLT_MAX;
     static char max_text[64], neg_text[64];
     snprintf(max_text, sizeof max_text, "%.2f", (double)FLT_MAX);
     snprintf(neg_text, sizeof neg_text, "%.2f", (double)-FLT_MAX);
-    Case cases[] = {{TEXT_INT, &i, "-42"}, {TEXT_FLOAT, &fl, "3.14"},
-                    {TEXT_FLOAT, &big, max_text}, {TEXT_FLOAT, &neg, neg_text}};
+    Case cases[] = {{TEXT_INT, &i, "-42"},
+                    {TEXT_FLOAT, &fl, "3.14"},
+                    {TEXT_FLOAT, &big, max_text},
+                    {TEXT_FLOAT, &neg, neg_text}};
     BITMAP* other = create_bitmap(500, 10);
     BITMAP* wide = create_bitmap(500, 10);
     for (const Case& c : cases) {
@@ -357,18 +362,23 @@ TEST_F(TextTest, FontIdsAndUnloading) {
 TEST_F(TextTest, GlyphEntriesThatDoNotFitTheFileAreNoGlyphs) {
     uint8_t pal[FNT_PALETTE_SIZE];
     rgb_palette(pal);
-    Bytes fnt = build_fnt({{'A', {4, 6, 2, 1}}, {'B', {3, 8, 0, 2}}, {'C', {2, 2, 0, 1}},
-                           {'D', {2, 2, 0, 1}}, {'E', {2, 2, 0, 1}}, {'F', {2, 2, 0, 1}},
-                           {'G', {2, 2, 0, 1}}, {'H', {2, 2, 0, 1}}},
+    Bytes fnt = build_fnt({{'A', {4, 6, 2, 1}},
+                           {'B', {3, 8, 0, 2}},
+                           {'C', {2, 2, 0, 1}},
+                           {'D', {2, 2, 0, 1}},
+                           {'E', {2, 2, 0, 1}},
+                           {'F', {2, 2, 0, 1}},
+                           {'G', {2, 2, 0, 1}},
+                           {'H', {2, 2, 0, 1}}},
                           pal);
     uint32_t size = (uint32_t)fnt.size();
-    put_le_u32(entry(fnt, 'C'), 0xFFFFFF00);           // negative width: would be "widest"
-    put_le_u32(entry(fnt, 'D') + 4, 0x7FFFFFFF);       // huge height
-    put_le_u32(entry(fnt, 'E') + 12, size - 3);        // pixels run past the end
-    put_le_u32(entry(fnt, 'F') + 12, 0x80000000);      // negative offset
-    put_le_u32(entry(fnt, 'G'), 0x10000);              // w x h wraps in 32 bits
+    put_le_u32(entry(fnt, 'C'), 0xFFFFFF00);       // negative width: would be "widest"
+    put_le_u32(entry(fnt, 'D') + 4, 0x7FFFFFFF);   // huge height
+    put_le_u32(entry(fnt, 'E') + 12, size - 3);    // pixels run past the end
+    put_le_u32(entry(fnt, 'F') + 12, 0x80000000);  // negative offset
+    put_le_u32(entry(fnt, 'G'), 0x10000);          // w x h wraps in 32 bits
     put_le_u32(entry(fnt, 'G') + 4, 0x10000);
-    put_le_u32(entry(fnt, 'H') + 8, 0x7FFFFFF0);       // placed far off the line
+    put_le_u32(entry(fnt, 'H') + 8, 0x7FFFFFF0);  // placed far off the line
     TempFile f(fnt);
     int id = load_fnt(f.path());
     ASSERT_EQ(id, 1);
@@ -401,6 +411,32 @@ TEST_F(TextTest, EveryTruncationOfAFontFile) {
     bad[4] = '\n';
     f.write(bad);
     EXPECT_EQ(load_fnt(f.path()), 0);
+}
+
+TEST_F(TextTest, RandomDamageToAFontNeverCrashes) {
+    uint8_t pal[FNT_PALETTE_SIZE];
+    rgb_palette(pal);
+    Bytes good = build_fnt({{'A', {4, 6, 2, 1}}, {'B', {3, 8, 0, 2}}, {' ', {2, 2, 0, 3}}}, pal);
+    std::mt19937 rng(99);
+    TempFile f(good);
+    for (int round = 0; round < 300; round++) {
+        reset_registry();
+        Bytes bad = good;
+        for (int k = 0; k < 1 + (int)(rng() % 6); k++) {
+            // Mostly the glyph table of the three glyphs.
+            size_t at = rng() % 2
+                            ? FNT_GLYPHS_OFFSET + ' ' * FNT_GLYPH_ENTRY_SIZE + rng() % (34 * 16)
+                            : rng() % bad.size();
+            bad[at % bad.size()] = (uint8_t)rng();
+        }
+        f.write(bad);
+        int id = load_fnt(f.path());
+        if (id == 0) continue;
+        int w, h;
+        measure_text(id, "AB A", 1, &w, &h);
+        draw_text(canvas, id, 20, 20, 4, 1, 0, "AB A", TEXT_STRING);
+        unload_fnt(id);
+    }
 }
 
 }  // namespace

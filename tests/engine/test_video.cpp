@@ -41,8 +41,12 @@ int pretend_desktop(int* w, int* h) {
     *h = desktop_h;
     return desktop_ok ? 0 : -1;
 }
-int pretend_depth() { return desktop_depth; }
-BITMAP* no_video_bitmap(int, int) { return NULL; }
+int pretend_depth() {
+    return desktop_depth;
+}
+BITMAP* no_video_bitmap(int, int) {
+    return NULL;
+}
 
 class VideoTest : public EngineTest {
   protected:

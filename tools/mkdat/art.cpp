@@ -339,7 +339,7 @@ Image hud_frame(const Font& f, const Art& a, const Collections& sprites) {
     if (mar != sprites.end() && mar->second.count(16)) img.blit(mar->second.at(16), 94, 62);
     // Weapon picture 150 x 40 centred at (143, 108).
     window(68, 88, 217, 127);
-    draw_label(img, f, 34, 108, a.hud.at("weapon"), 1, GOLD_TOP, GOLD_BOTTOM, INK);
+    draw_label(img, f, 34, 108, a.hud.at("weapon"), 2, GOLD_TOP, GOLD_BOTTOM, INK);
     // Screen digit at (595, 71), level digit at (560, 111).
     window(583, 57, 607, 85);
     label(520, 71, a.hud.at("screen"));
@@ -361,6 +361,10 @@ Image title_card(const Font& f, const Art& a) {
     Image img(640, 480);
     img.vgradient(0, 0, 639, 479, hex(0x05040c), hex(0x1a1030));
     paint_stars(img, 0, 0, 639, 300, 5);
+    for (int y = 200; y < 330; y++)  // the last light over the hills
+        img.fill_rect(0, y, 639, y, mix(img.get(0, y), hex(0x3a2050), (y - 200) / 130.0 * 0.7));
+    img.fill_circle(520, 86, 26, hex(0xf4ecd0));
+    img.fill_circle(530, 80, 24, mix(img.get(560, 40), hex(0x000000), 0.0));
     paint_forest_silhouette(img, 330, hex(0x0c0a18), 9);
     draw_label(img, f, 320, 190, a.card[0], 8, GOLD_TOP, GOLD_BOTTOM, INK);
     if (a.card.size() > 1) draw_label(img, f, 320, 270, a.card[1], 3, hex(0xd8ffd0), hex(0x58c048), INK);

@@ -100,11 +100,10 @@ bool read_level(const std::string& path, Level* L, std::string* error) {
 void paint_outdoor(Image& img, const Box& z) {
     int x0 = std::max(z.x0, 0), x1 = std::min(z.x1, img.w - 1);
     // the light goes from morning on the left to sunset on the right
-    for (int x = x0; x <= x1; x += 64) {
-        int e = std::min(x + 63, x1);
+    for (int x = x0; x <= x1; x++) {
         double dusk = (double)x / (img.w > 1 ? img.w - 1 : 1);
-        paint_sky(img, x, z.y0, e, z.y1, dusk * 0.85, 0);
-        paint_mountains(img, x, e, z.y0 + 215, z.y1, dusk * 0.85, 31);
+        paint_sky(img, x, z.y0, x, z.y1, dusk * 0.85, 0);
+        paint_mountains(img, x, x, z.y0 + 215, z.y1, dusk * 0.85, 31);
     }
     // two layers of forest, the nearer one darker and greener
     for (int x = x0; x <= x1; x += 64) {
@@ -194,8 +193,17 @@ void paint_bricks(Image& img, const Box& b, Color base, uint32_t seed) {
 }
 
 void paint_platform(Image& img, const Box& b) {
-    // a mossy stone ledge: a grass top, a stone band and a dark underside,
-    // with roots hanging below it (scenery only, darker than the ledge)
+    // a mossy stone ledge: a grass top and a stone band, over a shaded
+    // clump of earth with roots (scenery only: the ledge can be jumped
+    // through from below, and the clump is drawn darker than the ledge)
+    int depth = 14;
+    for (int y = 1; y <= depth; y++) {
+        int inset = (b.x1 - b.x0) * y * y / (depth * depth * 3) + y / 2;
+        for (int x = b.x0 + inset; x <= b.x1 - inset; x++)
+            img.set(x, b.y1 + y, shade(hex(0x5a3a28), 0.75 + 0.25 * hash01(x / 3, y, 84) - 0.02 * y));
+        img.set(b.x0 + inset, b.y1 + y, INK);
+        img.set(b.x1 - inset, b.y1 + y, INK);
+    }
     for (int x = b.x0 + 2; x <= b.x1 - 2; x += 5) {
         if (hash01(x, b.y1, 81) < 0.45) continue;
         int len = 3 + (int)(hash01(x, b.y1 + 1, 81) * 10);
@@ -273,16 +281,6 @@ void paint_sign(Image& img, const Font& f, int x, int base, const std::string& t
     draw_label(img, f, x, base - 36, text, 2, hex(0xfff8ec), hex(0xe8d8b8), INK, false);
 }
 
-void paint_ruin(Image& img, int x, int base) {
-    Box col{"", "", x - 14, base - 90, x + 14, base - 1};
-    paint_bricks(img, col, hex(0x7a7a90), 95);
-    Box top{"", "", x - 34, base - 100, x + 20, base - 91};
-    paint_bricks(img, top, hex(0x7a7a90), 96);
-    for (int y = base - 100; y < base; y++)
-        for (int xx = x - 34; xx <= x + 20; xx++)
-            if (opaque(img.get(xx, y))) img.set(xx, y, mix(img.get(xx, y), hex(0x5a4a70), 0.35));
-}
-
 void paint_crystal(Image& img, int x, int base) {
     Color c = hex(0x60e0f0);
     img.fill_polygon({(double)x - 8, (double)base, (double)x - 4, base - 22.0, (double)x, (double)base}, shade(c, 0.8));
@@ -321,7 +319,6 @@ bool build_level(const std::string& path, const Font& font, Collections* out, st
     // scenery behind the solids
     for (const Decor& d : L.decor) {
         if (d.kind == "tree") paint_tree(pic, d.x, d.y, 97);
-        else if (d.kind == "ruin") paint_ruin(pic, d.x, d.y);
         else if (d.kind == "torch") paint_torch(pic, d.x, d.y);
         else if (d.kind == "pit") pic.vgradient(d.x, d.y, d.x1, d.y1, hex(0x140e1e), hex(0x06040a));
     }
@@ -343,7 +340,7 @@ bool build_level(const std::string& path, const Font& font, Collections* out, st
         else if (d.kind == "crystal") paint_crystal(pic, d.x, d.y);
         else if (d.kind == "label")
             draw_label(pic, font, d.x, d.y, d.text, 1, hex(0xd8ffd0), hex(0x58c048), INK, false);
-        else if (d.kind != "tree" && d.kind != "ruin" && d.kind != "torch" && d.kind != "pit") {
+        else if (d.kind != "tree" && d.kind != "torch" && d.kind != "pit") {
             *error = path + ": unknown decor " + d.kind;
             return false;
         }

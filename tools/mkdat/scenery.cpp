@@ -49,7 +49,7 @@ void paint_forest_silhouette(Image& img, int base, Color c, uint32_t seed, int x
         int tx = wx + (int)(r * 14) - world_x;
         int h = 34 + (int)(hash01(wx, 4, seed) * 60);
         int w = h / 3 + 6;
-        Color cc = shade(c, 0.9 + 0.2 * hash01(wx, 5, seed));
+        Color cc = shade(c, 1.0 - 0.15 * hash01(wx, 5, seed));
         for (int y = 0; y < h; y++) {
             int half = (int)(w * (double)y / h);
             int yy = base - h + y;
