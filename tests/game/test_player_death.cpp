@@ -3,7 +3,6 @@
 #include "effects.h"
 #include "enemies.h"
 #include "game_music.h"
-#include "level.h"
 #include "program.h"
 
 namespace {
@@ -14,6 +13,21 @@ using game_test::frame;
 using game_test::Keys;
 
 class PlayerDeath : public ActorTest {};
+
+// Stands in for the level driver: only its type name matters here, the
+// pattern "nivel" that the level exit and the gravestone end.
+class level_stand_in : public CPROCESS {
+  public:
+    level_stand_in() { process_enter(this, "nivel1"); }
+    void body() override {
+        BODY_BEGIN;
+        priority = 9;
+        coord_space = COORDS_UNDRAWN;
+        for (;;) FRAME;
+        BODY_END;
+    }
+    void draw_hook(BITMAP*) override {}
+};
 
 // A walker that stands still where it is put.
 mal_vaiven* still_enemy(int x, int y) {
@@ -146,7 +160,7 @@ TEST_F(PlayerDeath, TheTenthDeathRaisesTheGravestoneWhichRisesAndEndsTheLevel) {
     floor_at(0, 1000);
     lives = 0;  // nine deaths already
     spawn_player(330, 283);
-    new nivel1();
+    new level_stand_in();
     still_enemy(330, 283);
     level_music = music_load("DAT/Niv1.ogg");
     settle();
@@ -203,7 +217,7 @@ TEST_F(PlayerDeath, AfterTheGravestoneTheRootStartsANewGameAtNineLives) {
     lives = 0;
     game_phase = 2;
     spawn_player(330, 283);
-    new nivel1();
+    new level_stand_in();
     still_enemy(330, 283);
     for (int f = 0; f < 200 && game_phase == 2; f++) frame();
     // Served by the root in the frame the gravestone asked for it.
@@ -219,7 +233,7 @@ TEST_F(PlayerDeath, StandingOnGreenEndsTheLevelInThatFrame) {
     fill_map(340, 280, 345, 286, hardness_exit());
     level_number = 1;
     game_phase = 2;
-    new nivel1();
+    new level_stand_in();
     control* c = spawn_player(330, 283);
     level_music = music_load("DAT/Niv1.ogg");
     for (int k = 0; k < 3; k++) frame(hold({KEY_RIGHT}));
