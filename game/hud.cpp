@@ -6,7 +6,9 @@
 
 // ---------------------------------------------------------------- marco
 
-marco::marco() { process_enter(this, "marco"); }
+marco::marco() {
+    process_enter(this, "marco");
+}
 
 void marco::draw_hook(BITMAP*) {}
 
@@ -29,7 +31,9 @@ void marco::body() {
 
 // ---------------------------------------------------------------- mar_vid
 
-mar_vid::mar_vid() { process_enter(this, "mar_vid"); }
+mar_vid::mar_vid() {
+    process_enter(this, "mar_vid");
+}
 
 void mar_vid::draw_hook(BITMAP*) {}
 
@@ -54,7 +58,9 @@ void mar_vid::body() {
 
 // ---------------------------------------------------------------- mar_pan
 
-mar_pan::mar_pan() { process_enter(this, "mar_pan"); }
+mar_pan::mar_pan() {
+    process_enter(this, "mar_pan");
+}
 
 void mar_pan::draw_hook(BITMAP*) {}
 
@@ -74,7 +80,9 @@ void mar_pan::body() {
 
 // ---------------------------------------------------------------- mar_niv
 
-mar_niv::mar_niv() { process_enter(this, "mar_niv"); }
+mar_niv::mar_niv() {
+    process_enter(this, "mar_niv");
+}
 
 void mar_niv::draw_hook(BITMAP*) {}
 
@@ -94,7 +102,9 @@ void mar_niv::body() {
 
 // ---------------------------------------------------------------- mar_dis
 
-mar_dis::mar_dis() { process_enter(this, "mar_dis"); }
+mar_dis::mar_dis() {
+    process_enter(this, "mar_dis");
+}
 
 void mar_dis::draw_hook(BITMAP*) {}
 

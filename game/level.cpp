@@ -4,9 +4,9 @@
 #include "effects.h"
 #include "enemies.h"
 #include "engine.h"
+#include "game_music.h"
 #include "hud.h"
 #include "items.h"
-#include "game_music.h"
 #include "player.h"
 #include "state.h"
 
@@ -15,7 +15,7 @@
 static const char* const LEVEL_FILE = "DAT/Niv01.fpg";
 static const char* const MUSIC_FILE = "DAT/Niv1.ogg";
 
-const char* const transition_sleep_list[7] = {"control", "disparo", "boca",   "muerte",
+const char* const transition_sleep_list[7] = {"control", "disparo", "boca",  "muerte",
                                               "mal_",    "corazon", "numero"};
 
 // ---------------------------------------------------------------- helpers

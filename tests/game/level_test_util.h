@@ -1,10 +1,10 @@
 // Helpers shared by the level, display and effect tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine.h"
 #include "harness.h"

@@ -50,8 +50,8 @@ TEST(Bubble, IsDrawnForItsWholeFadeAndHoldThenEnds) {
         EXPECT_EQ(game_test::count_listed("boca"), 0);
         ASSERT_EQ((int)levels.size(), c.drawn_frames);
         EXPECT_EQ(levels.front(), 1);
-        EXPECT_EQ(levels[c.fade_frames - 1], 221);       // last step of the fade in
-        EXPECT_EQ(levels[c.fade_frames], 221);           // the hold leaves it alone
+        EXPECT_EQ(levels[c.fade_frames - 1], 221);               // last step of the fade in
+        EXPECT_EQ(levels[c.fade_frames], 221);                   // the hold leaves it alone
         EXPECT_EQ(levels[c.drawn_frames - c.fade_frames], 224);  // fade out starts
         EXPECT_EQ(levels.back(), 4);
         player = NULL;
@@ -99,7 +99,8 @@ TEST(Smoke, ShowsItsSevenPicturesOverFifteenFrames) {
         EXPECT_EQ(h->flags, FLAG_TRANSLUCENT);
         shown.push_back(h->graphic);
     }
-    EXPECT_EQ(shown, (std::vector<int>{15, 15, 15, 16, 16, 17, 17, 18, 18, 19, 19, 20, 20, 21, 21}));
+    EXPECT_EQ(shown,
+              (std::vector<int>{15, 15, 15, 16, 16, 17, 17, 18, 18, 19, 19, 20, 20, 21, 21}));
     EXPECT_EQ(game_test::count_listed("humo"), 0);
     EXPECT_EQ(translucency_level, 128);  // the bubble too is drawn at 128 now
     EXPECT_TRUE(drawn("boca"));

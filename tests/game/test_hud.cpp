@@ -86,9 +86,14 @@ TEST(Hud, WeaponPictureFollowsLevelAndShots) {
     ASSERT_NE(part, nullptr);
     struct {
         int level, shots, graphic;
-    } cases[] = {{1, 1, 7}, {1, 7, 13}, {2, 3, 16}, {3, 1, 21}, {4, 7, 34},
+    } cases[] = {{1, 1, 7},
+                 {1, 7, 13},
+                 {2, 3, 16},
+                 {3, 1, 21},
+                 {4, 7, 34},
                  // an unknown level keeps the picture it had
-                 {0, 2, 34}, {5, 2, 34}};
+                 {0, 2, 34},
+                 {5, 2, 34}};
     for (auto c : cases) {
         weapon_level = c.level;
         max_shots = c.shots;

@@ -80,15 +80,15 @@ TEST(LevelDriver, SetUpMakesTheLevelObjectsInTableOrder) {
         const char* type;
         int x, y;
     } table[] = {
-        {"marco", 0, 0},         {"mal_vaiven", 200, 195},  {"mal_vaiven", 540, 140},
-        {"romper", 90, 210},     {"romper2", 410, 95},      {"mal_vaiven", 850, 180},
-        {"mal_vaiven", 1130, 120}, {"mal_vaiven", 830, 283}, {"mal_vaiven", 1430, 137},
-        {"mal_vaiven", 1850, 282}, {"corazon", 1780, 165},  {"mal_vaiven", 2280, 282},
-        {"mal_vaiven", 1970, 145}, {"mal_vaiven", 2200, 90}, {"romper", 2190, 290},
-        {"romper2", 1960, 137},  {"mal_vaiven", 2930, 282}, {"mal_subebaja", 3120, 155},
-        {"mal_salta", 2980, 222}, {"mal_subebaja", 3300, 200}, {"mal_vaiven", 3600, 190},
-        {"mal_vaiven", 3500, 235}, {"romper", 3330, 230},   {"mal_vaiven", 3590, 360},
-        {"mal_vaiven", 3350, 410}, {"mal_vaiven", 3500, 602}, {"mal_salta2", 3425, 562},
+        {"marco", 0, 0},           {"mal_vaiven", 200, 195},    {"mal_vaiven", 540, 140},
+        {"romper", 90, 210},       {"romper2", 410, 95},        {"mal_vaiven", 850, 180},
+        {"mal_vaiven", 1130, 120}, {"mal_vaiven", 830, 283},    {"mal_vaiven", 1430, 137},
+        {"mal_vaiven", 1850, 282}, {"corazon", 1780, 165},      {"mal_vaiven", 2280, 282},
+        {"mal_vaiven", 1970, 145}, {"mal_vaiven", 2200, 90},    {"romper", 2190, 290},
+        {"romper2", 1960, 137},    {"mal_vaiven", 2930, 282},   {"mal_subebaja", 3120, 155},
+        {"mal_salta", 2980, 222},  {"mal_subebaja", 3300, 200}, {"mal_vaiven", 3600, 190},
+        {"mal_vaiven", 3500, 235}, {"romper", 3330, 230},       {"mal_vaiven", 3590, 360},
+        {"mal_vaiven", 3350, 410}, {"mal_vaiven", 3500, 602},   {"mal_salta2", 3425, 562},
     };
     std::vector<CPROCESS*> kids = level_test::children_in_order(level);
     ASSERT_EQ(kids.size(), 27u);
@@ -256,9 +256,9 @@ TEST(Transition, SleepsTheSevenKindsAndLeavesTheRestRunning) {
     ASSERT_TRUE(game_test::frame());
     ASSERT_EQ(level->screen_changing, 1);
 
-    const char* asleep[] = {"control", "boca", "muerte", "numero", "mal_vaiven",
+    const char* asleep[] = {"control",      "boca",      "muerte",     "numero", "mal_vaiven",
                             "mal_subebaja", "mal_salta", "mal_salta2", "corazon"};
-    const char* awake[] = {"nivel1", "marco", "mar_vid", "mar_pan", "mar_niv",
+    const char* awake[] = {"nivel1",  "marco",  "mar_vid", "mar_pan", "mar_niv",
                            "mar_dis", "romper", "romper2", "humo"};
     CPROCESS* block = game_test::find_listed("romper");
     CPROCESS* smoke = game_test::find_listed("humo");

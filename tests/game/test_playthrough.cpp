@@ -49,7 +49,8 @@ std::vector<Token> parse(const char* keys) {
             if (s[i] == 'Z') t.held.push_back(KEY_Z);
             if (s[i] == 'K') t.press = true;
         }
-        for (; i < s.size() && isdigit((unsigned char)s[i]); i++) t.frames = t.frames * 10 + (s[i] - '0');
+        for (; i < s.size() && isdigit((unsigned char)s[i]); i++)
+            t.frames = t.frames * 10 + (s[i] - '0');
         out.push_back(t);
     }
     return out;
@@ -166,8 +167,8 @@ TEST(Playthrough, FromTheStartThroughSevenScreensToTheExitAndAgain) {
     Play run;
     run.play(to_the_exit, sizeof to_the_exit / sizeof to_the_exit[0]);
     EXPECT_TRUE(run.deaths.empty()) << "a life was lost in frame " << run.deaths[0];
-    ASSERT_TRUE(run.exited) << "the exit was not reached; at (" << (player ? player->x : -1)
-                            << ", " << (player ? player->y : -1) << ") on screen " << screen_number;
+    ASSERT_TRUE(run.exited) << "the exit was not reached; at (" << (player ? player->x : -1) << ", "
+                            << (player ? player->y : -1) << ") on screen " << screen_number;
     EXPECT_EQ(run.screens, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     // The two bubbles of the level, and the one of the extra shot between.
     ASSERT_EQ(run.bubbles.size(), 3u);
