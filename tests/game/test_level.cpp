@@ -6,6 +6,7 @@
 #include "effects.h"
 #include "level.h"
 #include "level_test_util.h"
+#include "player.h"
 
 using level_test::drawn;
 
@@ -426,6 +427,53 @@ TEST(LevelDriver, AfterTheLastLifeOnlyTheMusicStepRuns) {
     EXPECT_EQ(game_test::count_listed("nivel1"), 0);
     EXPECT_EQ(game_phase, 1);
     EXPECT_EQ(level_number, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Ends a given shot, as a block does, in the frame it is armed.
+class shot_taker : public CPROCESS {
+  public:
+    CPROCESS* target = NULL;
+    shot_taker() { process_enter(this, "shot_taker"); }
+    void body() override {
+        BODY_BEGIN;
+        priority = 10;  // before the level driver, like the blocks
+        for (;;) {
+            if (target) {
+                take_shot(target);
+                target = NULL;
+            }
+            FRAME;
+        }
+        BODY_END;
+    }
+    void draw_hook(BITMAP*) override {}
+};
+
+TEST(Transition, AShotEndedInTheFrameOfTheSleepStaysEnded) {
+    start_level();
+    shot_taker* taker = new shot_taker();
+    place_player(400, 283);
+    player->flags = FLAG_MIRROR_H;
+    shots_alive = 1;  // as the player counts a shot it fires
+    new disparo();
+    ASSERT_TRUE(game_test::frames(3));
+    CPROCESS* shot = game_test::find_listed("disparo");
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->status, STATUS_AWAKE);
+    // The shot is ended before the driver's run, and the driver then puts
+    // every shot to sleep and later wakes them: that must not revive it.
+    taker->target = shot;
+    place_player(616, 283);
+    ASSERT_TRUE(game_test::frame());
+    EXPECT_EQ(shots_alive, 0);
+    ASSERT_TRUE(game_test::frames(45));
+    EXPECT_EQ(game_test::count_listed("disparo"), 0);
+    EXPECT_EQ(shots_alive, 0);
+    EXPECT_EQ(screen_number, 2);
 }
 
 }  // namespace
