@@ -253,7 +253,9 @@ void draw_process_translucent(CPROCESS* p, BITMAP* sprite, BITMAP* target) {
         py + bh > 0) {
         blit(target, trans_backdrop, (int)px, (int)py, 0, 0, (int)bw, (int)bh);
         if (target == back_buffer) clip_to_region(target, p->region);
-        draw_trans_sprite(trans_backdrop, view, 0, 0);
+        // The plain translucency blend is done in place; Allegro blends the rest.
+        if (!draw_fast_paths || !fast_trans_sprite(trans_backdrop, view, 0, 0))
+            draw_trans_sprite(trans_backdrop, view, 0, 0);
         blit(trans_backdrop, target, 0, 0, (int)px, (int)py, (int)bw, (int)bh);
     }
     destroy_bitmap(view);

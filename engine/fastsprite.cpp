@@ -1,6 +1,7 @@
 #include "fastsprite.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -93,7 +94,53 @@ void row24(uint8_t* d, const uint8_t* s, int n, int step) {
     }
 }
 
+// The part of a w x h picture at (x, y) inside target's clip rectangle (the
+// whole bitmap without clipping); false when nothing of it is inside.
+bool clip_span(BITMAP* target, int x, int y, int w, int h, int64_t* x0, int64_t* x1, int64_t* y0,
+               int64_t* y1) {
+    int cl = 0, cr = target->w, ct = 0, cb = target->h;
+    if (target->clip) {
+        cl = target->cl;
+        cr = target->cr;
+        ct = target->ct;
+        cb = target->cb;
+    }
+    *x0 = x > cl ? x : cl;
+    *x1 = (int64_t)x + w < cr ? (int64_t)x + w : cr;
+    *y0 = y > ct ? y : ct;
+    *y1 = (int64_t)y + h < cb ? (int64_t)y + h : cb;
+    return *x0 < *x1 && *y0 < *y1;
+}
+
+// set_trans_blender's 16-bit blend of x over y at n, the same expression in
+// the same unsigned arithmetic, so the same value for every input.
+inline unsigned long trans16(unsigned long x, unsigned long y, unsigned long n) {
+    x = ((x & 0xFFFF) | (x << 16)) & 0x7E0F81F;
+    y = ((y & 0xFFFF) | (y << 16)) & 0x7E0F81F;
+    unsigned long result = ((x - y) * n / 32 + y) & 0x7E0F81F;
+    return (result & 0xFFFF) | (result >> 16);
+}
+
 }  // namespace
+
+int fast_trans_sprite(BITMAP* target, BITMAP* sprite, int x, int y) {
+    if (!target || !sprite) return 0;
+    if (!is_memory_bitmap(sprite) || is_video_bitmap(target)) return 0;
+    if (target->vtable != sprite->vtable || bitmap_color_depth(target) != 16) return 0;
+    if (_blender_func16 != _blender_trans16) return 0;
+    int64_t x0, x1, y0, y1;
+    if (!clip_span(target, x, y, sprite->w, sprite->h, &x0, &x1, &y0, &y1)) return 1;
+    unsigned long n = (unsigned long)_blender_alpha;
+    if (n) n = (n + 1) / 8;  // as the blender scales its level
+    const uint16_t mask = (uint16_t)bitmap_mask_color(sprite);
+    for (int64_t py = y0; py < y1; py++) {
+        const uint16_t* s = (const uint16_t*)sprite->line[py - y] + (x0 - x);
+        uint16_t* d = (uint16_t*)target->line[py] + x0;
+        for (int64_t i = 0, n_px = x1 - x0; i < n_px; i++)
+            if (s[i] != mask) d[i] = (uint16_t)trans16(s[i], d[i], n);
+    }
+    return 1;
+}
 
 int fast_masked_sprite(BITMAP* target, BITMAP* sprite, int x, int y, int h_flip, int v_flip) {
     if (!target || !sprite) return 0;
@@ -102,17 +149,8 @@ int fast_masked_sprite(BITMAP* target, BITMAP* sprite, int x, int y, int h_flip,
     const int depth = bitmap_color_depth(target);
     if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return 0;
 
-    int cl = 0, cr = target->w, ct = 0, cb = target->h;
-    if (target->clip) {
-        cl = target->cl;
-        cr = target->cr;
-        ct = target->ct;
-        cb = target->cb;
-    }
-    // The part of the sprite that lands inside the clip rectangle.
-    int64_t x0 = x > cl ? x : cl, x1 = (int64_t)x + sprite->w < cr ? (int64_t)x + sprite->w : cr;
-    int64_t y0 = y > ct ? y : ct, y1 = (int64_t)y + sprite->h < cb ? (int64_t)y + sprite->h : cb;
-    if (x0 >= x1 || y0 >= y1) return 1;
+    int64_t x0, x1, y0, y1;
+    if (!clip_span(target, x, y, sprite->w, sprite->h, &x0, &x1, &y0, &y1)) return 1;
     const int n = (int)(x1 - x0);
     const int first_sx = h_flip ? (int)(sprite->w - 1 - (x0 - x)) : (int)(x0 - x);
     const int step = h_flip ? -1 : 1;

@@ -12,3 +12,10 @@ struct BITMAP;
 // system bitmaps of the same kind are handled: 0 for anything else, with
 // nothing drawn, so that the caller can use Allegro's routine instead.
 int fast_masked_sprite(BITMAP* target, BITMAP* sprite, int x, int y, int h_flip, int v_flip);
+
+// Blends sprite at (x, y) onto target with Allegro's translucency blender
+// as draw_trans_sprite does, mask colour transparent, inside target's clip
+// rectangle. Only 16-bit memory sprites onto memory or system bitmaps of the
+// same kind while set_trans_blender's blender is in force: 0 for anything
+// else, with nothing drawn.
+int fast_trans_sprite(BITMAP* target, BITMAP* sprite, int x, int y);

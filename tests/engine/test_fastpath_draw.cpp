@@ -251,6 +251,52 @@ TEST_F(FastPathDrawTest, MaskedCopyIsAllegrosSpriteRoutine) {
     }
 }
 
+// The translucency blend against Allegro's draw_trans_sprite at every
+// level of set_trans_blender, clipped, onto plain bitmaps and sub-bitmaps.
+TEST_F(FastPathDrawTest, TranslucentCopyIsAllegrosTransSprite) {
+    std::mt19937 rng(31);
+    set_color_depth(16);
+    BITMAP* parent = create_bitmap(150, 110);
+    BITMAP* sub = create_sub_bitmap(parent, 11, 7, 120, 90);
+    BITMAP* plain = create_bitmap(120, 90);
+    int differ = 0;
+    for (int level = 0; level < 256; level++) {
+        set_trans_blender(0, 0, 0, level);
+        for (int n = 0; n < 6; n++) {
+            BITMAP* sprite = create_bitmap(1 + (int)(rng() % 90), 1 + (int)(rng() % 60));
+            scribble(sprite, rng, 30);
+            BITMAP* target = rng() % 2 ? plain : sub;
+            scribble(target, rng, 5);
+            int cx = (int)(rng() % 140) - 10, cy = (int)(rng() % 100) - 10;
+            set_clip_rect(target, cx, cy, cx + (int)(rng() % 130) - 5, cy + (int)(rng() % 100) - 5);
+            int x = (int)(rng() % 200) - 70, y = (int)(rng() % 150) - 50;
+            Picture start = take(target);
+            draw_trans_sprite(target, sprite, x, y);
+            Picture allegro = take(target);
+            put_back(target, start);
+            EXPECT_EQ(1, fast_trans_sprite(target, sprite, x, y));
+            if (!(take(target) == allegro) && differ++ < 5)
+                ADD_FAILURE() << "level " << level << " " << sprite->w << "x" << sprite->h
+                              << " at " << x << "," << y;
+            destroy_bitmap(sprite);
+        }
+    }
+    EXPECT_EQ(0, differ);
+    // Any other blender in force is left to Allegro.
+    BITMAP* sprite = create_bitmap(8, 8);
+    clear_to_color(sprite, makecol(200, 10, 10));
+    set_clip_rect(plain, 0, 0, plain->w - 1, plain->h - 1);
+    clear_to_color(plain, 1234);
+    set_add_blender(0, 0, 0, 128);
+    EXPECT_EQ(0, fast_trans_sprite(plain, sprite, 0, 0));
+    EXPECT_EQ(120 * 90, count_color(plain, 1234));
+    set_trans_blender(0, 0, 0, 128);
+    destroy_bitmap(sprite);
+    destroy_bitmap(plain);
+    destroy_bitmap(sub);
+    destroy_bitmap(parent);
+}
+
 TEST_F(FastPathDrawTest, OtherDepthsAndNullsAreLeftToAllegro) {
     set_color_depth(16);
     BITMAP* target = create_bitmap(20, 20);
@@ -260,6 +306,15 @@ TEST_F(FastPathDrawTest, OtherDepthsAndNullsAreLeftToAllegro) {
     EXPECT_EQ(0, fast_masked_sprite(target, eight, 0, 0, 0, 0));
     EXPECT_EQ(0, fast_masked_sprite(NULL, eight, 0, 0, 0, 0));
     EXPECT_EQ(0, fast_masked_sprite(target, NULL, 0, 0, 0, 0));
+    EXPECT_EQ(0, fast_trans_sprite(target, eight, 0, 0));
+    EXPECT_EQ(0, fast_trans_sprite(NULL, eight, 0, 0));
+    set_color_depth(15);
+    BITMAP* t15 = create_bitmap(20, 20);
+    BITMAP* s15 = create_bitmap(5, 5);
+    EXPECT_EQ(0, fast_trans_sprite(t15, s15, 0, 0));  // only 16 bits are blended here
+    destroy_bitmap(s15);
+    destroy_bitmap(t15);
+    set_color_depth(16);
     EXPECT_EQ(400, count_color(target, 1234));  // nothing drawn
     destroy_bitmap(eight);
     destroy_bitmap(target);
