@@ -206,8 +206,10 @@ PIXEL_RESULT pixel_test(CPROCESS* self, CPROCESS* c, int c_source, const CBOUNDS
     if (!prepare_collision_scratch(depth, w, h)) return PIXEL_FAILED;
     BITMAP* sa = scratch_self;
     BITMAP* sb = scratch_other;
-    clear_to_color(sa, mask_color);
-    clear_to_color(sb, mask_color);
+    // Only the area is read back, so only the area is cleared: whatever an
+    // earlier, larger test left around it is never looked at.
+    rectfill(sa, 0, 0, w - 1, h - 1, mask_color);
+    rectfill(sb, 0, 0, w - 1, h - 1, mask_color);
     draw_process(self, sa, DRAW_PREVIOUS, (int)left, (int)top);
     draw_process(c, sb, c_source, (int)left, (int)top);
     return any_shared_pixel(sa, sb, depth, w, h) ? PIXEL_HIT : PIXEL_MISS;
