@@ -270,7 +270,15 @@ void draw_process_on_back_buffer(CPROCESS* p) {
     if (p->flags > 11) return;
     prepare_trans_scratch(p);
     if (!trans_scratch || !trans_backdrop) return;
-    clear_to_color(trans_scratch, bitmap_mask_color(trans_scratch));
+    // Only the part the blend reads (the bounds' size) needs clearing: a
+    // scratch grown by a large picture once would otherwise cost a clear of
+    // that size for every small one.
+    int64_t bw = (int64_t)p->bounds.x1 - p->bounds.x0 + 1;
+    int64_t bh = (int64_t)p->bounds.y1 - p->bounds.y0 + 1;
+    if (bw > 0 && bh > 0 && bw <= trans_scratch->w && bh <= trans_scratch->h)
+        rectfill(trans_scratch, 0, 0, (int)bw - 1, (int)bh - 1, bitmap_mask_color(trans_scratch));
+    else
+        clear_to_color(trans_scratch, bitmap_mask_color(trans_scratch));
     draw_process(p, trans_scratch, DRAW_CENTRED, 0, 0);
     if (current_depth > 8) {
         if (p->flags < 8)

@@ -190,6 +190,49 @@ TEST_F(FastPathDrawTest, SameAsTheRotatingRoutineInEveryDepth) {
     }
 }
 
+// The translucency scratch is cleared only as far as the blend reads it: a
+// small process drawn after a large one (which grew the scratch and left
+// its picture there) must come out as on a scratch made for it alone.
+TEST_F(FastPathDrawTest, TranslucentAfterALargerOneIsAsOnItsOwnScratch) {
+    std::mt19937 rng(8);
+    use_depth(16, 160, 120, rng);
+    resources.regions[0] = {0, 0, 160, 120};
+    BITMAP* big = create_bitmap(150, 110);
+    scribble(big, rng, 20);
+    give(9, big);
+    CSITTER large, small;
+    large.graphic = 9;
+    large.x = 80;
+    large.y = 60;
+    large.flags = FLAG_TRANSLUCENT;
+    compute_bounds(&large);
+    scribble(back_buffer, rng, 0);
+    Picture start = take(back_buffer);
+    int differ = 0;
+    for (int n = 0; n < 300; n++) {
+        randomise(&small, rng);
+        small.coord_space = COORDS_SCREEN;
+        small.flags = (uint8_t)(4 + rng() % 8);
+        small.alpha = (uint8_t)(rng() % 256);
+        int mode = (int)(rng() % 13);  // dissolve draws Allegro's own random numbers
+        small.blend_mode = (uint8_t)(mode == BLEND_DISSOLVE ? BLEND_TRANS : mode);
+        destroy_bitmap(trans_scratch);
+        destroy_bitmap(trans_backdrop);
+        trans_scratch = trans_backdrop = NULL;
+        put_back(back_buffer, start);
+        draw_process_on_back_buffer(&small);  // on a scratch of its own size
+        Picture alone = take(back_buffer);
+        draw_process_on_back_buffer(&large);  // grows the scratch, fills it
+        put_back(back_buffer, start);
+        draw_process_on_back_buffer(&small);
+        Picture now = take(back_buffer);
+        if (!(now == alone) && differ++ < 5)
+            ADD_FAILURE() << "graphic " << small.graphic << " flags " << (int)small.flags
+                          << " size " << small.size << " angle " << small.angle;
+    }
+    EXPECT_EQ(0, differ);
+}
+
 // The masked copy itself against Allegro's four sprite routines, clipped
 // and unclipped, onto plain bitmaps and sub-bitmaps, in every depth.
 TEST_F(FastPathDrawTest, MaskedCopyIsAllegrosSpriteRoutine) {
