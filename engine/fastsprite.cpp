@@ -121,6 +121,47 @@ inline unsigned long trans16(unsigned long x, unsigned long y, unsigned long n) 
     return (result & 0xFFFF) | (result >> 16);
 }
 
+// One row of the blend: d[i] = trans16(s[i], d[i], n) where s[i] is not the
+// mask. Only bits 5 to 31 of the product reach the result, and those are
+// the same in 32-bit arithmetic, so four pixels go through 32-bit lanes.
+void trans_row16(uint16_t* d, const uint16_t* s, int count, unsigned long n, uint16_t mask) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i fields = _mm_set1_epi32(0x7E0F81F);
+    const __m128i level = _mm_set1_epi32((int)n);
+    const __m128i holes_of = _mm_set1_epi16((short)mask);
+    const __m128i zero = _mm_setzero_si128();
+    auto spread = [&](__m128i v) {  // (v | v << 16) & fields, in 32-bit lanes
+        return _mm_and_si128(_mm_or_si128(v, _mm_slli_epi32(v, 16)), fields);
+    };
+    auto times_level = [&](__m128i a) {  // low 32 bits of a * n in each lane
+        __m128i even = _mm_mul_epu32(a, level);
+        __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), level);
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    };
+    auto blend4 = [&](__m128i x16, __m128i y16) {  // four pixels in 32-bit lanes
+        __m128i x = spread(x16), y = spread(y16);
+        __m128i r = times_level(_mm_sub_epi32(x, y));
+        r = _mm_and_si128(_mm_add_epi32(_mm_srli_epi32(r, 5), y), fields);
+        r = _mm_or_si128(_mm_and_si128(r, _mm_set1_epi32(0xFFFF)), _mm_srli_epi32(r, 16));
+        return _mm_srai_epi32(_mm_slli_epi32(r, 16), 16);  // ready for a signed pack
+    };
+    for (; i + 8 <= count; i += 8) {
+        __m128i sv = _mm_loadu_si128((const __m128i*)(s + i));
+        __m128i dv = _mm_loadu_si128((const __m128i*)(d + i));
+        __m128i lo = blend4(_mm_unpacklo_epi16(sv, zero), _mm_unpacklo_epi16(dv, zero));
+        __m128i hi = blend4(_mm_unpackhi_epi16(sv, zero), _mm_unpackhi_epi16(dv, zero));
+        __m128i out = _mm_packs_epi32(lo, hi);
+        __m128i hole = _mm_cmpeq_epi16(sv, holes_of);
+        _mm_storeu_si128((__m128i*)(d + i),
+                         _mm_or_si128(_mm_and_si128(hole, dv), _mm_andnot_si128(hole, out)));
+    }
+#endif
+    for (; i < count; i++)
+        if (s[i] != mask) d[i] = (uint16_t)trans16(s[i], d[i], n);
+}
+
 }  // namespace
 
 int fast_trans_sprite(BITMAP* target, BITMAP* sprite, int x, int y) {
@@ -133,12 +174,9 @@ int fast_trans_sprite(BITMAP* target, BITMAP* sprite, int x, int y) {
     unsigned long n = (unsigned long)_blender_alpha;
     if (n) n = (n + 1) / 8;  // as the blender scales its level
     const uint16_t mask = (uint16_t)bitmap_mask_color(sprite);
-    for (int64_t py = y0; py < y1; py++) {
-        const uint16_t* s = (const uint16_t*)sprite->line[py - y] + (x0 - x);
-        uint16_t* d = (uint16_t*)target->line[py] + x0;
-        for (int64_t i = 0, n_px = x1 - x0; i < n_px; i++)
-            if (s[i] != mask) d[i] = (uint16_t)trans16(s[i], d[i], n);
-    }
+    for (int64_t py = y0; py < y1; py++)
+        trans_row16((uint16_t*)target->line[py] + x0,
+                    (const uint16_t*)sprite->line[py - y] + (x0 - x), (int)(x1 - x0), n, mask);
     return 1;
 }
 
