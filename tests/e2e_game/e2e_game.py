@@ -111,6 +111,7 @@ class Run:
                 number += c
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), HOME=self.home)
         self.env.pop("ALLEGRO", None)
+        self.wait_for_server()
         # Under the sanitizer build the exit status must stay the game's own;
         # leaks are the unit tests' job (Allegro's X start-up keeps a few bytes).
         opts = self.env.get("ASAN_OPTIONS", "")
@@ -119,6 +120,18 @@ class Run:
         self.game = subprocess.Popen([binary], cwd=cwd, env=self.env, stdout=self.log,
                                      stderr=subprocess.STDOUT)
         self.window = self.find_window()
+
+    def wait_for_server(self):
+        # The game cannot start without its display: make sure it answers.
+        deadline = time.time() + WAIT
+        while time.time() < deadline:
+            if self.xvfb.poll() is not None:
+                raise Failure("Xvfb ended (status %d)" % self.xvfb.returncode)
+            r = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True, timeout=10)
+            if r.returncode == 0:
+                return
+            time.sleep(0.1)
+        raise Failure("Xvfb does not answer on " + self.env["DISPLAY"])
 
     def tool(self, *args, timeout=WAIT):
         return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
@@ -172,7 +185,11 @@ class Run:
     def press(self, key):
         w, _, _ = self.surface()
         self.tool("windowfocus", w or self.window, timeout=10)
-        self.tool("key", "--window", "0", key, timeout=10)
+        # Held for a tenth of a second, as a finger does: the game reads the
+        # key state once per frame.
+        self.tool("keydown", key, timeout=10)
+        time.sleep(0.1)
+        self.tool("keyup", key, timeout=10)
 
     def mapped(self):
         r = subprocess.run(["xwininfo", "-id", self.window], env=self.env, capture_output=True,
