@@ -117,9 +117,20 @@ class Run:
         opts = self.env.get("ASAN_OPTIONS", "")
         self.env["ASAN_OPTIONS"] = (opts + ":" if opts else "") + "detect_leaks=0"
         self.log = open(os.path.join(out_dir, "game.log"), "wb")
-        self.game = subprocess.Popen([binary], cwd=cwd, env=self.env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
-        self.window = self.find_window()
+        # Allegro's X11 start-up now and then fails when many servers and
+        # programs start in the same instant (a loaded parallel test run);
+        # the game's own code has not run then. Such a start is tried again,
+        # and said so; anything after the window opened is never retried.
+        for attempt in range(3):
+            self.game = subprocess.Popen([binary], cwd=cwd, env=self.env, stdout=self.log,
+                                         stderr=subprocess.STDOUT)
+            try:
+                self.window = self.find_window()
+                break
+            except Failure as e:
+                if attempt == 2 or self.game.poll() is None:
+                    raise
+                print("start %d: %s; starting again" % (attempt + 1, e))
 
     def wait_for_server(self):
         # The game cannot start without its display: make sure it answers.
@@ -141,8 +152,11 @@ class Run:
         deadline = time.time() + WAIT
         while time.time() < deadline:
             if self.game.poll() is not None:
-                raise Failure("the game ended before it opened its window (status %d)"
-                              % self.game.returncode)
+                alive = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True,
+                                       timeout=10).returncode == 0
+                raise Failure("the game ended before it opened its window (status %d); "
+                              "display %s %s" % (self.game.returncode, self.env["DISPLAY"],
+                                                 "answers" if alive else "is gone"))
             r = self.tool("search", "--name", "^" + TITLE + "$", timeout=10)
             ids = r.stdout.split()
             if ids:
