@@ -1,0 +1,403 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the game binary under Xvfb.
+
+usage: e2e_game.py BINARY DATA_ROOT CASE OUT_DIR
+
+Each case starts its own X server on a free display, runs the game from the
+folder that holds DAT/ (or from an empty folder), presses keys with xdotool,
+takes screenshots of the game window (saved as PNG in OUT_DIR) and checks
+regions of them, then ends the game with ESC and checks the exit status.
+Everything waits by polling; nothing sleeps a fixed time for a result.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "FELLWANDERS REMAKE, KESTO GAMES   - DEMO -"
+WAIT = 60.0  # seconds before a poll gives up
+
+
+class Failure(Exception):
+    pass
+
+
+class Image:
+    """A screenshot as rows of (r, g, b), parsed from binary PPM."""
+
+    def __init__(self, ppm):
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            if ppm[pos:pos + 1] == b"#":
+                pos = ppm.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise Failure("unexpected screenshot format")
+        self.w, self.h = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:pos + 1 + self.w * self.h * 3]
+
+    def crop(self, x0, y0, w, h):
+        """The w x h part at (x0, y0): the game's picture."""
+        x0, y0 = max(0, min(x0, self.w)), max(0, min(y0, self.h))
+        w, h = min(w, self.w - x0), min(h, self.h - y0)
+        rows = [self.data[((y0 + y) * self.w + x0) * 3:((y0 + y) * self.w + x0 + w) * 3]
+                for y in range(h)]
+        self.w, self.h, self.data = w, h, b"".join(rows)
+        return self
+
+    def pixel(self, x, y):
+        i = (y * self.w + x) * 3
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def lit(self, x0, y0, x1, y1, step=1):
+        """Pixels in [x0, x1) x [y0, y1) that are not black."""
+        n = 0
+        for y in range(max(0, y0), min(self.h, y1), step):
+            row = y * self.w * 3
+            for x in range(max(0, x0), min(self.w, x1), step):
+                i = row + x * 3
+                if self.data[i] > 16 or self.data[i + 1] > 16 or self.data[i + 2] > 16:
+                    n += 1
+        return n
+
+    def lit_box(self):
+        xs, ys = [], []
+        for y in range(self.h):
+            for x in range(self.w):
+                r, g, b = self.pixel(x, y)
+                if r > 16 or g > 16 or b > 16:
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def colours(self, x0, y0, x1, y1, step=4):
+        return {self.pixel(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)}
+
+
+class Run:
+    def __init__(self, binary, cwd, out_dir, screen="1024x768x24"):
+        self.out_dir = out_dir
+        self.shots = 0
+        self.home = tempfile.mkdtemp(prefix="e2e_game_home_")
+        self.sound_file = os.path.join(self.home, "sound.raw")
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n'
+                    % self.sound_file)
+        self.xvfb = None
+        self.game = None
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as r:
+            while not number.endswith(b"\n"):
+                c = r.read(1)
+                if not c:
+                    raise Failure("Xvfb gave no display")
+                number += c
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), HOME=self.home)
+        self.env.pop("ALLEGRO", None)
+        self.log = open(os.path.join(out_dir, "game.log"), "wb")
+        self.game = subprocess.Popen([binary], cwd=cwd, env=self.env, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        self.window = self.find_window()
+
+    def tool(self, *args, timeout=WAIT):
+        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
+                              timeout=timeout, text=True)
+
+    def find_window(self):
+        deadline = time.time() + WAIT
+        while time.time() < deadline:
+            if self.game.poll() is not None:
+                raise Failure("the game ended before it opened its window (status %d)"
+                              % self.game.returncode)
+            r = self.tool("search", "--name", "^" + TITLE + "$", timeout=10)
+            ids = r.stdout.split()
+            if ids:
+                return ids[-1]
+            time.sleep(0.1)
+        raise Failure("no window titled %r" % TITLE)
+
+    def info(self, window):
+        r = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True,
+                           text=True, timeout=10)
+        vals = {}
+        for line in r.stdout.splitlines():
+            if ":" in line:
+                k, v = line.split(":", 1)
+                vals[k.strip()] = v.strip()
+        return vals
+
+    def surface(self):
+        """The window that shows the picture: the titled window, or in full
+        screen the 640 x 480 window inside Allegro's full-screen window.
+        Returns (id, x, y)."""
+        r = self.tool("search", "--onlyvisible", "--name", "", timeout=10)
+        for w in [self.window] + r.stdout.split():
+            v = self.info(w)
+            if (v.get("Map State") == "IsViewable" and v.get("Width") == "640"
+                    and v.get("Height") == "480"):
+                return w, int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"])
+        return None, 0, 0
+
+    def full_screen(self):
+        """Allegro's full-screen window: override-redirect, the size of the screen."""
+        r = self.tool("search", "--onlyvisible", "--name", "", timeout=10)
+        for w in r.stdout.split():
+            v = self.info(w)
+            if (v.get("Override Redirect State") == "yes"
+                    and v.get("Map State") == "IsViewable"):
+                return True
+        return False
+
+    def press(self, key):
+        w, _, _ = self.surface()
+        self.tool("windowfocus", w or self.window, timeout=10)
+        self.tool("key", "--window", "0", key, timeout=10)
+
+    def mapped(self):
+        r = subprocess.run(["xwininfo", "-id", self.window], env=self.env, capture_output=True,
+                           text=True, timeout=10)
+        return "IsViewable" in r.stdout
+
+    def geometry(self):
+        r = self.tool("getwindowgeometry", "--shell", self.window, timeout=10)
+        vals = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+        return int(vals.get("WIDTH", 0)), int(vals.get("HEIGHT", 0))
+
+    def shot(self, name=None):
+        # The root, since full screen shows another window than the titled one.
+        xwd = subprocess.run(["xwd", "-silent", "-root"], env=self.env,
+                             capture_output=True, timeout=30)
+        if xwd.returncode != 0:
+            raise Failure("xwd failed: %s" % xwd.stderr.decode(errors="replace"))
+        ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd.stdout,
+                             capture_output=True, timeout=30)
+        if ppm.returncode != 0:
+            raise Failure("convert failed")
+        if name:
+            self.shots += 1
+            subprocess.run(["convert", "xwd:-", os.path.join(
+                self.out_dir, "%02d_%s.png" % (self.shots, name))],
+                input=xwd.stdout, capture_output=True, timeout=30)
+        _, x, y = self.surface()
+        return Image(ppm.stdout).crop(x, y, 640, 480)
+
+    def wait_for(self, what, test, name=None):
+        deadline = time.time() + WAIT
+        while time.time() < deadline:
+            if self.game.poll() is not None:
+                raise Failure("the game ended while waiting for %s" % what)
+            img = self.shot()
+            if test(img):
+                if name:
+                    self.shot(name)
+                return img
+            time.sleep(0.05)
+        self.shot("timeout_" + what.replace(" ", "_"))
+        raise Failure("timed out waiting for " + what)
+
+    def end_with_escape(self):
+        deadline = time.time() + WAIT
+        while self.game.poll() is None and time.time() < deadline:
+            self.press("Escape")
+            try:
+                self.game.wait(timeout=1.0)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.game.poll() is None:
+            raise Failure("ESC did not end the game")
+        if self.game.returncode != 0:
+            raise Failure("exit status %d after ESC" % self.game.returncode)
+
+    def close(self):
+        for p in (self.game, self.xvfb):
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+        self.log.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+# ------------------------------------------------------------------ checks
+
+def question_shown(img):
+    """The question alone: one line of text centred on (320, 240)."""
+    box = img.lit_box()
+    if not box:
+        return False
+    x0, y0, x1, y1 = box
+    return (abs((x0 + x1) / 2 - 320) <= 4 and abs((y0 + y1) / 2 - 240) <= 4
+            and x1 - x0 > 300 and y1 - y0 <= 8)
+
+
+def black(img):
+    return img.lit(0, 0, img.w, img.h, step=4) == 0
+
+
+def picture_shown(img):
+    """A picture faded in: part of the screen lit, in many colours."""
+    lit = img.lit(0, 0, img.w, img.h, step=4)
+    return lit > 0.03 * (160 * 120) and len(img.colours(0, 0, img.w, img.h)) > 20
+
+
+def faded_out(img):
+    return img.lit(0, 0, img.w, img.h, step=4) < 0.002 * (160 * 120)
+
+
+def check_window_size(run):
+    w, h = run.geometry()
+    if (w, h) != (640, 480):
+        raise Failure("window is %dx%d, not 640x480" % (w, h))
+
+
+# ------------------------------------------------------------------- cases
+
+def case_question(run, _):
+    img = run.wait_for("the question", question_shown, "question")
+    check_window_size(run)
+    run.end_with_escape()
+
+
+def case_title_pictures(run, _):
+    run.wait_for("the question", question_shown, "question")
+    run.press("v")
+    run.wait_for("the black pause", black, "pause")
+    # Three title pictures, then the level card: each faded in from black.
+    shown = []
+    for name in ("picture_1", "picture_2", "picture_3", "card"):
+        img = run.wait_for(name, picture_shown, name)
+        if shown and img.data == shown[-1].data:
+            raise Failure(name + " is the picture before it again")
+        shown.append(img)
+        run.wait_for("the fade after " + name, faded_out)
+    run.end_with_escape()
+
+
+def case_full_screen(run, _):
+    run.wait_for("the question", question_shown, "question")
+    if run.full_screen() or not run.mapped():
+        raise Failure("full screen before P on a desktop larger than the picture")
+    run.press("p")
+    run.wait_for("a title picture", picture_shown, "picture_after_p")
+    # Allegro's X11 full screen: a window over the whole screen with the
+    # picture centred in it. A server that refuses it leaves the game in its
+    # 640 x 480 window instead; both must show the picture.
+    if run.full_screen():
+        if run.mapped():
+            raise Failure("full screen with the titled window still shown")
+        _, x, y = run.surface()
+        if (x, y) != (192, 144):
+            raise Failure("full-screen picture at %d, %d, not centred" % (x, y))
+    else:
+        if not run.mapped():
+            raise Failure("neither full screen nor the window after P")
+        check_window_size(run)
+    run.end_with_escape()
+
+
+def case_small_desktop(run, _):
+    # A desktop no larger than the picture: full screen from the start.
+    run.wait_for("the question", question_shown, "question_full_screen")
+    if run.mapped() or not run.full_screen():
+        raise Failure("not full screen on a 640 x 480 desktop")
+    run.press("p")
+    run.wait_for("a title picture", picture_shown, "picture_full_screen")
+    run.end_with_escape()
+
+
+def case_escape_at_question(run, _):
+    run.wait_for("the question", question_shown)
+    run.end_with_escape()
+
+
+def case_escape_in_pause(run, _):
+    run.wait_for("the question", question_shown)
+    run.press("v")
+    run.wait_for("the black pause", black, "pause")
+    run.end_with_escape()
+
+
+def case_escape_in_titles(run, _):
+    run.wait_for("the question", question_shown)
+    run.press("v")
+    run.wait_for("a title picture", picture_shown, "picture")
+    run.end_with_escape()
+
+
+def case_missing_dat(run, _):
+    run.wait_for("the question", question_shown, "question_no_dat")
+    run.press("v")
+    run.wait_for("the black pause", black)
+    # Nothing to show, but the game runs on.
+    for _ in range(20):
+        run.shot()
+    if run.game.poll() is not None:
+        raise Failure("the game ended without its data")
+    run.end_with_escape()
+
+
+CASES = {
+    "question": (case_question, "1024x768x24", True),
+    "title_pictures": (case_title_pictures, "1024x768x24", True),
+    "full_screen": (case_full_screen, "1024x768x24", True),
+    "small_desktop": (case_small_desktop, "640x480x24", True),
+    "escape_at_question": (case_escape_at_question, "1024x768x24", True),
+    "escape_in_pause": (case_escape_in_pause, "1024x768x24", True),
+    "escape_in_titles": (case_escape_in_titles, "1024x768x24", True),
+    "missing_dat": (case_missing_dat, "1024x768x24", False),
+}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[3] not in CASES:
+        print(__doc__)
+        print("cases: " + ", ".join(CASES))
+        return 2
+    binary, data_root, name, out_dir = sys.argv[1:]
+    out_dir = os.path.join(out_dir, name)
+    shutil.rmtree(out_dir, ignore_errors=True)
+    os.makedirs(out_dir)
+    case, screen, with_dat = CASES[name]
+    empty = None
+    if with_dat:
+        cwd = data_root
+        if not os.path.isdir(os.path.join(data_root, "DAT")):
+            print("no DAT/ in " + data_root)
+            return 1
+    else:
+        empty = tempfile.mkdtemp(prefix="e2e_game_nodat_")
+        cwd = empty
+    run = None
+    try:
+        run = Run(os.path.abspath(binary), cwd, out_dir, screen)
+        case(run, out_dir)
+        print("%s: passed (screenshots in %s)" % (name, out_dir))
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as e:
+        print("%s: FAILED: %s" % (name, e))
+        return 1
+    finally:
+        if run:
+            run.close()
+        if empty:
+            shutil.rmtree(empty, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
