@@ -18,7 +18,7 @@ TEST_F(Items, RomperStampsItsPatchAndClearsItWhenItBreaks) {
     const int solid = hardness_solid();
     const int cleared = get_graphic_pixel(fpg_level, 4, 0, 0);
     ASSERT_NE(cleared, solid);
-    romper* b = new romper(1, 200, 150, 1, CONTENT_CANFLECHAS);
+    new romper(1, 200, 150, 1, CONTENT_CANFLECHAS);
     frame();
     EXPECT_EQ(map_pixel(200, 150), 0);
     frame();  // first run: the 20 x 20 patch from (190, 140)
@@ -31,11 +31,11 @@ TEST_F(Items, RomperStampsItsPatchAndClearsItWhenItBreaks) {
     new shot_owner(100, 150, 1);
     fire_shot();
     int f = 0;
-    while (listed(b) && f++ < 20) {
+    while (count_listed("romper") && f++ < 20) {
         EXPECT_EQ(map_pixel(200, 150), solid);
         frame();
     }
-    ASSERT_FALSE(listed(b));
+    ASSERT_EQ(count_listed("romper"), 0);
     EXPECT_EQ(map_pixel(190, 140), cleared);
     EXPECT_EQ(map_pixel(209, 159), cleared);
     EXPECT_EQ(shots_alive, 0);  // ended by the block, counted once
@@ -97,7 +97,7 @@ TEST_F(Items, ContentsAreReleasedAndTakenTwoFramesLater) {
         clear_map();
         floor_at(0, 1000);
         *t.global = t.before;
-        romper2* b = new romper2(3, 330, 283, 1, t.content);
+        new romper2(3, 330, 283, 1, t.content);
         control* c = spawn_player(330, 283);
         frame();
         c->flags = FLAG_MIRROR_H;
@@ -105,7 +105,7 @@ TEST_F(Items, ContentsAreReleasedAndTakenTwoFramesLater) {
         int broke = 0, taken = 0;
         for (int f = 1; f <= 12 && !taken; f++) {
             frame();
-            if (!broke && !listed(b)) {
+            if (!broke && count_listed("romper2") == 0) {
                 broke = f;
                 EXPECT_EQ(count_listed(t.pickup), 1);
             }

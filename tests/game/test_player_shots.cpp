@@ -277,14 +277,16 @@ TEST_F(Shot, AShotEndedByATargetNeverCountsAgainAfterASleepAndAWake) {
     new sleeper();
     disparo* d = shot_from(150, 150, 1);
     ASSERT_EQ(shots_alive, 1);
+    int last_state = d->hit_state;
     for (int f = 0; f < 12; f++) {
         frame();
         EXPECT_GE(shots_alive, 0) << "frame " << f;
+        if (count_listed("disparo")) last_state = d->hit_state;
     }
     EXPECT_EQ(shots_alive, 0);
     EXPECT_EQ(block->hits, 4);
     EXPECT_EQ(count_listed("disparo"), 0);
-    EXPECT_EQ(d->hit_state, SHOT_ENDED);
+    EXPECT_EQ(last_state, SHOT_ENDED);  // it was back, marked, before it went
 }
 
 }  // namespace
