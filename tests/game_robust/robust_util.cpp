@@ -87,13 +87,17 @@ const Line lose_a_life[] = {
 };
 const size_t lose_a_life_lines = sizeof lose_a_life / sizeof lose_a_life[0];
 
+void (*after_step)() = NULL;
+
 int step(const game_test::Keys& keys) {
     static unsigned n = 0;
     if (++n % 5 == 0 && level_music && level_music->stream) {
         stream_make_due(level_music->stream);
         ogg_feed_refill(level_music);
     }
-    return game_test::frame(keys);
+    int r = game_test::frame(keys);
+    if (after_step) after_step();
+    return r;
 }
 
 bool play(const Line* lines, size_t n, bool stop_at_level_start, bool* started, int max_frames,

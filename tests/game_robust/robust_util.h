@@ -41,6 +41,8 @@ extern const size_t lose_a_life_lines;
 // fifth frame (about as often as it is played at 30 frames a second).
 // Returns what game_test::frame returns.
 int step(const game_test::Keys& keys = game_test::Keys());
+// Called after every frame step() makes, when set.
+extern void (*after_step)();
 
 // Plays lines until they end, a frame ends the loop (returns false),
 // max_frames went by (when >= 0) or, with stop_at_level_start, a level start
