@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "engine.h"
@@ -13,6 +14,7 @@
 #include "program.h"
 #include "robust_util.h"
 #include "state.h"
+#include "test_digi.h"
 
 namespace {
 
@@ -60,6 +62,39 @@ TEST(DamagedDataBaseline, WholeDataPlaysMusicAndSounds) {
     EXPECT_EQ(robust::holdings().sounds, 11);
     EXPECT_EQ(robust::holdings().collections, 8);  // the title pictures are gone
     EXPECT_GT(screen_number, 1);
+    robust::reset();
+}
+
+// A song cut short plays what is there, then the level driver starts it
+// again (a new player, so the position falls back to the start).
+TEST(DamagedSong, HalfASongPlaysToItsEndAndStartsAgain) {
+    robust::start();
+    robust::DamagedData data("Niv1.ogg", robust::HALF);
+    robust::reset();
+    ASSERT_EQ(chdir(data.root()), 0);
+    new vexo_program();
+    bool came = false;
+    ASSERT_TRUE(robust::answer_and_wait_for_the_player(2500, &came));
+    ASSERT_TRUE(came);
+    ASSERT_NE(level_music, nullptr);
+    int most_ms = 0, last_ms = 0, restarts = 0;
+    for (int f = 0; f < 4000 && restarts == 0; f++) {
+        // Refills of their own besides step()'s: the half song is over sooner.
+        for (int i = 0; i < 8 && level_music && level_music->stream; i++) {
+            stream_make_due(level_music->stream);
+            ogg_feed_refill(level_music);
+        }
+        ASSERT_TRUE(robust::step());
+        if (!level_music) continue;
+        int ms = ogg_feed_position_ms(level_music);
+        if (ms < last_ms - 5000) restarts++;
+        last_ms = ms;
+        most_ms = std::max(most_ms, ms);
+    }
+    EXPECT_GT(most_ms, 10000) << "too little of the half song played";
+    ASSERT_EQ(restarts, 1) << "the song did not start again";
+    ASSERT_NE(level_music, nullptr);
+    EXPECT_EQ(ogg_feed_is_playing(level_music), -1);
     robust::reset();
 }
 
