@@ -8,7 +8,10 @@
 #include <new>
 
 #include "engine.h"
+#include "game_music.h"
 #include "state.h"
+
+extern bool engine_records_closing;  // the engine's: set while the table destroys what is left
 
 namespace game_test {
 
@@ -120,11 +123,14 @@ void reset() {
     destroy_all_processes(&process_table);
     process_table.~CPROCTABLE();
     new (&process_table) CPROCTABLE();
+    engine_records_closing = false;  // the destructor above set it: processes clean up again
     current_process_slot = -1;
     remove_text(-1);
     for (int i = 0; i < MAX_SCROLLS; i++) close_scroll(i);
     destroy_resources(&resources);
     new (&resources) CRESOURCES();
+    // A level of the previous test may still hold its music.
+    music_destroy(level_music);
     reset_game_state();
     engine.last_key = 0;
     engine.last_scancode = 0;

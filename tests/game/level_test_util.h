@@ -7,10 +7,21 @@
 #include <vector>
 
 #include "engine.h"
+#include "game_music.h"
 #include "harness.h"
 #include "state.h"
 
 namespace level_test {
+
+// The level music of the last test that started a level, freed at the end.
+struct MusicCleanup : ::testing::Environment {
+    void TearDown() override {
+        music_destroy(level_music);
+        level_music = NULL;
+    }
+};
+inline ::testing::Environment* const music_cleanup =
+    ::testing::AddGlobalTestEnvironment(new MusicCleanup);
 
 // What the root loads before a level can start: every collection and sound,
 // the two regions, nine lives and the music volume.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "effects.h"
+#include "game_music.h"
 #include "level.h"
 #include "level_test_util.h"
 #include "player.h"
@@ -297,7 +298,9 @@ TEST(Transition, SleepsTheSevenKindsAndLeavesTheRestRunning) {
             EXPECT_EQ(p->status, STATUS_AWAKE) << name;
         }
     }
-    EXPECT_NE(number->y, number_y);  // woken, it rises again in the same frame
+    // Woken in the same frame, the number ran again and found itself outside
+    // the new view (it keeps its world position): it has ended.
+    EXPECT_EQ(game_test::count_listed("numero"), 0);
 }
 
 TEST(Transition, ScreenCounterRespawnAndSavedStateWhileWalkingRight) {
@@ -332,6 +335,8 @@ TEST(Transition, ScreenCounterRespawnAndSavedStateWhileWalkingRight) {
 
     // The saved state outlives the level: a new level start keeps it.
     int kept_state = saved_state;
+    music_destroy(level_music);  // as the level exit does
+    level_music = NULL;
     close_scroll(0);
     send_signal_to_type("", STATUS_DEAD);  // as the root clears a level
     new nivel1();
