@@ -1,6 +1,7 @@
 #include "loop.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -78,7 +79,13 @@ int init_sound(int digi, int midi) {
 void engine_init(CENGINE* e) {
     (void)e;
     set_uformat(U_ASCII);  // before Allegro starts, as the library asks
-    install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+        // Nothing of Allegro works without its system driver (no display,
+        // for one): say so and stop instead of crashing in the next install.
+        fprintf(stderr, "cannot start Allegro: %s\n",
+                allegro_error[0] ? allegro_error : "no system driver (is there a display?)");
+        exit(1);
+    }
     if (install_keyboard() == 0) {
         three_finger_flag = 0;
         clear_keybuf();

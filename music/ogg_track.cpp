@@ -8,6 +8,9 @@
 
 namespace {
 
+// Vorbis blocks are at most 8192 samples long and overlap by half.
+const ogg_int64_t MAX_FRAMES_PER_BYTE = 4096;
+
 void rewind_locked(OggTrack* t) {
     ov_raw_seek(&t->decoder, 0);
 }
@@ -281,8 +284,11 @@ SAMPLE* ogg_track_decode_to_sample(OggTrack* t) {
         std::lock_guard<std::mutex> hold(t->lock);
         frames = ov_pcm_total(&t->decoder, -1);
     }
-    // The count comes from the file: Allegro sizes samples in int.
-    if (frames <= 0 || frames > INT_MAX / 4) return nullptr;
+    // The count comes from the file: Allegro sizes samples in int. It is the
+    // last page's granule position, so a few damaged bytes could claim hours;
+    // no packet gives more than 4096 frames and each takes at least a byte.
+    if (frames <= 0 || frames > INT_MAX / 4 || frames > MAX_FRAMES_PER_BYTE * t->length)
+        return nullptr;
     SAMPLE* sample = create_sample(16, t->stereo != 0, t->rate, static_cast<int>(frames));
     if (!sample) return nullptr;
     ogg_track_stop(t);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the whole
 # suite, the whole suite again under AddressSanitizer + UndefinedBehavior-
-# Sanitizer, and the threaded tests under ThreadSanitizer.
+# Sanitizer, the threaded tests under ThreadSanitizer, and every fuzz target
+# for a bounded time (scripts/fuzz.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" --test || exit 1
@@ -31,6 +32,12 @@ bash "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DSANI
   -DBUILD_BENCHMARKS=OFF || exit 1
 if (cd "$root/build-tsan" && ctest -N -L tsan | grep -q 'Total Tests: [1-9]'); then
   stage build-tsan -L tsan
+fi
+
+echo "=== fuzz"
+if ! bash "$root/scripts/fuzz.sh"; then
+  echo "=== fuzz: FAILED"
+  failed=1
 fi
 
 # Every benchmark once, briefly, so that they keep working; the figures are

@@ -111,14 +111,38 @@ class Run:
                 number += c
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), HOME=self.home)
         self.env.pop("ALLEGRO", None)
+        self.wait_for_server()
         # Under the sanitizer build the exit status must stay the game's own;
         # leaks are the unit tests' job (Allegro's X start-up keeps a few bytes).
         opts = self.env.get("ASAN_OPTIONS", "")
         self.env["ASAN_OPTIONS"] = (opts + ":" if opts else "") + "detect_leaks=0"
         self.log = open(os.path.join(out_dir, "game.log"), "wb")
-        self.game = subprocess.Popen([binary], cwd=cwd, env=self.env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
-        self.window = self.find_window()
+        # Allegro's X11 start-up now and then fails when many servers and
+        # programs start in the same instant (a loaded parallel test run);
+        # the game's own code has not run then. Such a start is tried again,
+        # and said so; anything after the window opened is never retried.
+        for attempt in range(3):
+            self.game = subprocess.Popen([binary], cwd=cwd, env=self.env, stdout=self.log,
+                                         stderr=subprocess.STDOUT)
+            try:
+                self.window = self.find_window()
+                break
+            except Failure as e:
+                if attempt == 2 or self.game.poll() is None:
+                    raise
+                print("start %d: %s; starting again" % (attempt + 1, e))
+
+    def wait_for_server(self):
+        # The game cannot start without its display: make sure it answers.
+        deadline = time.time() + WAIT
+        while time.time() < deadline:
+            if self.xvfb.poll() is not None:
+                raise Failure("Xvfb ended (status %d)" % self.xvfb.returncode)
+            r = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True, timeout=10)
+            if r.returncode == 0:
+                return
+            time.sleep(0.1)
+        raise Failure("Xvfb does not answer on " + self.env["DISPLAY"])
 
     def tool(self, *args, timeout=WAIT):
         return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
@@ -128,8 +152,11 @@ class Run:
         deadline = time.time() + WAIT
         while time.time() < deadline:
             if self.game.poll() is not None:
-                raise Failure("the game ended before it opened its window (status %d)"
-                              % self.game.returncode)
+                alive = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True,
+                                       timeout=10).returncode == 0
+                raise Failure("the game ended before it opened its window (status %d); "
+                              "display %s %s" % (self.game.returncode, self.env["DISPLAY"],
+                                                 "answers" if alive else "is gone"))
             r = self.tool("search", "--name", "^" + TITLE + "$", timeout=10)
             ids = r.stdout.split()
             if ids:
@@ -172,7 +199,11 @@ class Run:
     def press(self, key):
         w, _, _ = self.surface()
         self.tool("windowfocus", w or self.window, timeout=10)
-        self.tool("key", "--window", "0", key, timeout=10)
+        # Held for a tenth of a second, as a finger does: the game reads the
+        # key state once per frame.
+        self.tool("keydown", key, timeout=10)
+        time.sleep(0.1)
+        self.tool("keyup", key, timeout=10)
 
     def mapped(self):
         r = subprocess.run(["xwininfo", "-id", self.window], env=self.env, capture_output=True,

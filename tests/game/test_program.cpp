@@ -302,8 +302,12 @@ TEST_F(Program, TitlePicturesTake337FramesAtTheirFadeLevels) {
     intro* in = (intro*)game_test::find_listed("intro");
     ASSERT_NE(in, nullptr);
     std::vector<int> levels, graphics;
+    // Keys change nothing: the pictures run their course.
+    const int keys[] = {KEY_V, KEY_P, KEY_SPACE, KEY_Z, KEY_ENTER};
     for (int i = 0; i < 400 && game_test::find_listed("intro"); i++) {
-        ASSERT_TRUE(frame());
+        Keys k = press(keys[i % 5]);
+        k.held = {KEY_Z, KEY_RIGHT};
+        ASSERT_TRUE(frame(k));
         if (!game_test::find_listed("intro")) break;
         levels.push_back(translucency_level);
         graphics.push_back(in->graphic);
