@@ -15,6 +15,10 @@ enum {
     TITLE_Y = 240,
 };
 
+// Loads the eight collections and the eleven sounds in the root's order (a
+// file that fails leaves its id 0, which names nothing).
+void load_game_files();
+
 // The game's root: opens the display, asks window or full screen, loads
 // every collection and sound, starts the title pictures, then serves every
 // level start asked for through game_phase. It never ends.

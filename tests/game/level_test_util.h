@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "game_music.h"
 #include "harness.h"
+#include "program.h"
 #include "state.h"
 
 namespace level_test {
@@ -26,25 +27,7 @@ inline ::testing::Environment* const music_cleanup =
 // What the root loads before a level can start: every collection and sound,
 // the two regions, nine lives and the music volume.
 inline void load_game_data() {
-    fpg_intro = load_fpg("DAT/Int.fpg");
-    fpg_player = load_fpg("DAT/Pro.fpg");
-    fpg_hud = load_fpg("DAT/Mar.fpg");
-    fpg_enemies = load_fpg("DAT/Dra.fpg");
-    fpg_bubbles = load_fpg("DAT/Boc.fpg");
-    fpg_weapons = load_fpg("DAT/Arm.fpg");
-    fpg_objects = load_fpg("DAT/Obj.fpg");
-    fpg_numbers = load_fpg("DAT/Num.fpg");
-    sound_shot = load_sound("DAT/disp.wav", 0);
-    sound_break = load_sound("DAT/romp.wav", 0);
-    sound_pickup = load_sound("DAT/come.wav", 0);
-    sound_life = load_sound("DAT/vida.wav", 0);
-    sound_step = load_sound("DAT/anda.wav", 0);
-    sound_jump = load_sound("DAT/salt.wav", 0);
-    sound_game_over = load_sound("DAT/ripp.wav", 0);
-    sound_player_death = load_sound("DAT/mue1.wav", 0);
-    sound_enemy_death_a = load_sound("DAT/mue2.wav", 0);
-    sound_enemy_death_b = load_sound("DAT/mue3.wav", 0);
-    sound_bird = load_sound("DAT/paja.wav", 0);
+    load_game_files();
     set_region(1, 0, 0, 640, 320);
     set_region(2, 0, 321, 640, 480);
     lives = 9;

@@ -2,7 +2,6 @@
 // states takes the player through the seven screens to the green exit and
 // into the next level start; a second one loses every life and reaches the
 // new game.
-#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game_script.h"
 #include "level.h"
 #include "level_test_util.h"
 #include "program.h"
@@ -18,69 +18,11 @@ namespace {
 
 using game_test::Keys;
 
-// A script: tokens of keys and a frame count, "R72" RIGHT held for 72
-// frames. R right, L left, U up, Z fire, "." no key; K also puts a key in the
-// key buffer in the token's last frame (the key that brings a lost life back).
-struct Line {
-    const char* keys;
-    const char* what;
-};
+using Line = game_test::ScriptLine;
+using Token = game_test::ScriptToken;
+using game_test::parse_script;
 
-struct Token {
-    std::vector<int> held;
-    bool press = false;
-    int frames = 0;
-};
-
-std::vector<Token> parse(const char* keys) {
-    std::vector<Token> out;
-    std::string s(keys);
-    size_t i = 0;
-    while (i < s.size()) {
-        if (s[i] == ' ') {
-            i++;
-            continue;
-        }
-        Token t;
-        for (; i < s.size() && !isdigit((unsigned char)s[i]); i++) {
-            if (s[i] == 'R') t.held.push_back(KEY_RIGHT);
-            if (s[i] == 'L') t.held.push_back(KEY_LEFT);
-            if (s[i] == 'U') t.held.push_back(KEY_UP);
-            if (s[i] == 'Z') t.held.push_back(KEY_Z);
-            if (s[i] == 'K') t.press = true;
-        }
-        for (; i < s.size() && isdigit((unsigned char)s[i]); i++)
-            t.frames = t.frames * 10 + (s[i] - '0');
-        out.push_back(t);
-    }
-    return out;
-}
-
-// Five frames right firing in the second, five back left: one shot to the
-// right every ten frames without moving on. Each walk cycle is five frames,
-// so a pattern starts and ends standing.
-#define FIRE_RIGHT "R1 RZ3 R1 L5 "
-#define FIRE_LEFT "L1 LZ3 L1 R5 "
 #define TIMES5(x) x x x x x
-
-// From the start through the seven screens to the green exit.
-const Line to_the_exit[] = {
-    {"R72 .46", "screen 1: walk to the right edge; the view slides on to screen 2"},
-    {TIMES5(FIRE_RIGHT), "shoot the walker of screen 2 (three hits)"},
-    {"R260 .4", "past x 1000 (the first bubble) into screen 3"},
-    {TIMES5(FIRE_RIGHT) TIMES5(FIRE_RIGHT), "shoot the walker at the edge of screen 3"},
-    {"R200 .4", "into screen 4, up to the block on the floor"},
-    {TIMES5(FIRE_RIGHT) TIMES5(FIRE_RIGHT), "break the block, then the walker behind it"},
-    {"R150 .4", "take the extra shot, on into screen 5 (the second bubble)"},
-    {TIMES5(FIRE_RIGHT) TIMES5(FIRE_RIGHT) TIMES5(FIRE_RIGHT), "the walker of screen 5 (six hits)"},
-    {"R230 .4", "screen 6, under the spider, to the edge of the hole"},
-    {".60", "wait until the birds below are out of the way"},
-    {"R15 .38", "drop into the hole: the view slides down to screen 7"},
-    {"R60 .4", "walk right, out of the walker's reach"},
-    {TIMES5(FIRE_LEFT) TIMES5(FIRE_LEFT) TIMES5(FIRE_LEFT), "shoot the walker to the left"},
-    {"L50 .72", "walk back left and wait for the frog king to hop away"},
-    {"UL1 L150", "jump onto the plinth and walk under the frog into the exit"},
-};
 
 // Walks into the walker of screen 2 until no life is left.
 #define LOSE_A_LIFE "R150 K1 "
@@ -103,7 +45,7 @@ struct Play {
     // game over asked for a new level start.
     void play(const Line* lines, size_t n) {
         for (size_t i = 0; i < n && !exited; i++) {
-            for (const Token& t : parse(lines[i].keys)) {
+            for (const Token& t : parse_script(lines[i].keys)) {
                 for (int f = 0; f < t.frames && !exited; f++) {
                     Keys k;
                     k.held = t.held;
@@ -165,7 +107,7 @@ TEST(Playthrough, FromTheStartThroughSevenScreensToTheExitAndAgain) {
     // Lives kept at the exit must be told from the nine of a new game.
     lives = 6;
     Play run;
-    run.play(to_the_exit, sizeof to_the_exit / sizeof to_the_exit[0]);
+    run.play(game_test::route_to_the_exit, game_test::route_to_the_exit_lines);
     EXPECT_TRUE(run.deaths.empty()) << "a life was lost in frame " << run.deaths[0];
     ASSERT_TRUE(run.exited) << "the exit was not reached; at (" << (player ? player->x : -1) << ", "
                             << (player ? player->y : -1) << ") on screen " << screen_number;
@@ -202,7 +144,7 @@ TEST(Playthrough, FromTheStartThroughSevenScreensToTheExitAndAgain) {
 
     // The same opening plays the same way, and the first bubble comes again.
     Play again;
-    again.play(to_the_exit, 3);
+    again.play(game_test::route_to_the_exit, 3);
     EXPECT_TRUE(again.deaths.empty());
     EXPECT_EQ(again.screens, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(again.bubbles, (std::vector<int>{1}));

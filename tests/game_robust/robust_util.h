@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game_script.h"
 #include "harness.h"
 
 namespace robust {
@@ -16,23 +17,13 @@ namespace robust {
 // test moves, so that the sounds and the level music really play.
 void start();
 
-// A script line: tokens of keys and a frame count ("R72": RIGHT held for 72
-// frames; R right, L left, U up, Z fire, "." no key; K also puts a key in
-// the buffer in the token's last frame, the key that brings a life back).
-struct Line {
-    const char* keys;
-    const char* what;
-};
-struct Token {
-    std::vector<int> held;
-    bool press = false;
-    int frames = 0;
-};
-std::vector<Token> parse(const char* keys);
-
-// The route of the playthrough: from the first screen to the level exit.
-extern const Line to_the_exit[];
-extern const size_t to_the_exit_lines;
+// Key scripts and the playthrough route (from the first screen to the
+// level exit) are the game tests' own.
+using Line = game_test::ScriptLine;
+using Token = game_test::ScriptToken;
+inline std::vector<Token> parse(const char* keys) { return game_test::parse_script(keys); }
+inline const Line* const to_the_exit = game_test::route_to_the_exit;
+inline const size_t& to_the_exit_lines = game_test::route_to_the_exit_lines;
 // Into the walker of screen 2 once, and the key that brings the life back.
 extern const Line lose_a_life[];
 extern const size_t lose_a_life_lines;
