@@ -8,10 +8,11 @@
 
 namespace {
 
-const int RED = makecol16(255, 0, 0);
-const int GREEN = makecol16(0, 255, 0);
-const int BLUE = makecol16(0, 0, 255);
-const int WHITE = makecol16(255, 255, 255);
+// Taken when used: other tests change the 16-bit layout Allegro converts with.
+#define RED makecol16(255, 0, 0)
+#define GREEN makecol16(0, 255, 0)
+#define BLUE makecol16(0, 0, 255)
+#define WHITE makecol16(255, 255, 255)
 
 class GeditTest : public QueryTest {
   protected:

@@ -63,6 +63,7 @@ class VideoTest : public EngineTest {
         requested_depth = 16;
         requested_display_kind = DISPLAY_WINDOWED;
         video_ready = 0;
+        palette_from_program = 0;  // the pretend driver has no palette to set
     }
     void TearDown() override {
         destroy_mode_bitmaps();
@@ -96,9 +97,13 @@ TEST(ModeTable, SizesAndOutOfRangeNumbers) {
     }
 }
 
+// Taken as the test program starts, before any test has opened a mode.
+const int start_depth = get_video_depth();
+const int start_display_kind = get_display_kind();
+
 TEST_F(VideoTest, StartValuesAndDepthRequests) {
-    EXPECT_EQ(DEPTH_NOT_SET, get_video_depth());
-    EXPECT_EQ(DEPTH_NOT_SET, get_display_kind());
+    EXPECT_EQ(DEPTH_NOT_SET, start_depth);
+    EXPECT_EQ(DEPTH_NOT_SET, start_display_kind);
     struct {
         int asked, got;
     } depths[] = {{15, 15}, {16, 16}, {24, 24}, {32, 32}, {12, 8}, {8, 8}, {-16, 8}};
