@@ -115,7 +115,7 @@ Bytes palette_file(const char* magic, size_t size, size_t offset) {
 }
 
 Bytes tone(int channels, int rate, double seconds, int packets_per_page) {
-    ToneSpec s;
+    ToneParams s;
     s.channels = channels;
     s.rate = rate;
     s.seconds = seconds;

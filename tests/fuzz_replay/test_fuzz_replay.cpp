@@ -90,7 +90,7 @@ TEST(FuzzReplay, BuiltDataRunsClean) {
 // decoding it whole must be refused, not take 400 MB.
 TEST(FuzzReplay, TrackClaimingHoursIsNotDecodedIntoASample) {
     fuzz_start();
-    Bytes b = read_all(std::string(FUZZ_REGRESS_DIR) + "/ogg_track/claims_100M_frames.ogg");
+    Bytes b = read_all(std::string(FUZZ_REGRESS_DIR) + "/ogg_track/claims_100M_frames.bin");
     ASSERT_GT(b.size(), 0u);
     ASSERT_LT(b.size(), 8192u);
     OggTrack* t = ogg_track_open_memory(b.data(), (int)b.size());

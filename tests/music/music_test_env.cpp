@@ -27,13 +27,13 @@ bool is_silence(const uint8_t* p, size_t bytes) {
 }
 
 const Bytes& mono_tone() {
-    static const Bytes data = encode_tone(ToneSpec{});
+    static const Bytes data = encode_tone(ToneParams{});
     return data;
 }
 
 const Bytes& stereo_tone() {
     static const Bytes data = [] {
-        ToneSpec s;
+        ToneParams s;
         s.channels = 2;
         return encode_tone(s);
     }();
@@ -42,7 +42,7 @@ const Bytes& stereo_tone() {
 
 const Bytes& long_stereo_tone() {
     static const Bytes data = [] {
-        ToneSpec s;
+        ToneParams s;
         s.channels = 2;
         s.seconds = 5;
         return encode_tone(s);

@@ -16,12 +16,12 @@ const Bytes& tone(double seconds, int channels = 2) {
     int s = seconds < 0.5 ? 0 : seconds < 1.5 ? 1 : seconds < 3 ? 2 : 3;
     Bytes& b = cache[s][channels];
     if (b.empty()) {
-        ToneSpec spec;
-        spec.seconds = seconds;
-        spec.channels = channels;
-        spec.freq[0] = 440;
-        spec.freq[1] = 660;
-        b = encode_tone(spec);
+        ToneParams tone;
+        tone.seconds = seconds;
+        tone.channels = channels;
+        tone.freq[0] = 440;
+        tone.freq[1] = 660;
+        b = encode_tone(tone);
     }
     return b;
 }
@@ -197,11 +197,11 @@ TEST(OggTimer, OwnerCallsWhileTheTimerRefills) {
     ogg_track_destroy(t);
 
     // The feed's block protocol with the timer refilling: the owner keeps up.
-    ToneSpec spec;
-    spec.channels = 2;
-    spec.seconds = 3;
-    spec.packets_per_page = 4;
-    Bytes paged = encode_tone(spec);
+    ToneParams tone;
+    tone.channels = 2;
+    tone.seconds = 3;
+    tone.packets_per_page = 4;
+    Bytes paged = encode_tone(tone);
     int block = 8192;
     OggFeed* f = ogg_feed_create(paged.data(), block, 0);
     ASSERT_NE(f, nullptr);

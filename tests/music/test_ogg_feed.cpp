@@ -93,7 +93,7 @@ TEST(OggFeed, CreateReadsTheFormatAndCopiesTheBlock) {
     expect_pcm(drain(f, feed_refill).pcm, decode_reference(mono_tone()).pcm);
     ogg_feed_destroy(f);
 
-    ToneSpec s;
+    ToneParams s;
     s.channels = 2;
     s.rate = 22050;
     Bytes stereo = encode_tone(s);
@@ -217,11 +217,11 @@ TEST(OggFeed, StarvesWithoutTheNextBlockAndGoesOnWhenItComes) {
 
 TEST(OggFeed, ManySmallBlocksGiveTheSamePcmAsOneWholeBlock) {
     // Small pages: a refill never needs more than the two blocks the feed holds.
-    ToneSpec spec;
-    spec.channels = 2;
-    spec.seconds = 20;
-    spec.packets_per_page = 4;
-    const Bytes data = encode_tone(spec);
+    ToneParams tone;
+    tone.channels = 2;
+    tone.seconds = 20;
+    tone.packets_per_page = 4;
+    const Bytes data = encode_tone(tone);
     OggFeed* one = whole(data);
     ASSERT_EQ(ogg_feed_play(one, 4096, 255, 128), 0);
     Drained reference = drain(one, feed_refill);
@@ -317,7 +317,7 @@ TEST(OggFeed, BlockProtocolBookkeeping) {
 }
 
 TEST(OggFeed, HoleDoesNotStopDecoding) {
-    ToneSpec s;
+    ToneParams s;
     s.packets_per_page = 2;
     Bytes data = encode_tone(s);
     std::vector<Bytes> pages = split_pages(data);
@@ -355,7 +355,7 @@ TEST(OggFeed, BrokenLinkIsADecodingError) {
 // Hostile data: every outcome is a result code, never a crash (the sanitizer
 // passes check the memory side).
 TEST(OggFeed, TruncatedAndCorruptedDataEndWithAResultCode) {
-    ToneSpec s;
+    ToneParams s;
     s.seconds = 0.3;
     s.channels = 2;
     const Bytes data = encode_tone(s);

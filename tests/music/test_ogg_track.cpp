@@ -125,7 +125,7 @@ TEST(OggTrack, MemoryCallbacks) {
 }
 
 TEST(OggTrack, LengthsAndSeeks) {
-    ToneSpec s;
+    ToneParams s;
     s.seconds = 2;
     s.packets_per_page = 4;
     Bytes data = encode_tone(s);
@@ -176,7 +176,7 @@ TEST(OggTrack, LengthsAndSeeks) {
 }
 
 TEST(OggTrack, SeekWhilePlayingGoesOnFromThere) {
-    ToneSpec s;
+    ToneParams s;
     s.seconds = 2;
     Bytes data = encode_tone(s);
     Bytes ref = decode_reference(data).pcm;
@@ -215,7 +215,7 @@ TEST(OggTrack, WithoutLoopEndsWithTheSilentTailAndStartsAgain) {
 }
 
 TEST(OggTrack, LoopPlaysAcrossTheEndWithoutAGap) {
-    ToneSpec s;
+    ToneParams s;
     s.seconds = 0.25;
     s.channels = 2;
     Bytes data = encode_tone(s);
@@ -275,7 +275,7 @@ TEST(OggTrack, SilentTrackLoopsSilenceWithoutSpinning) {
 }
 
 TEST(OggTrack, DecodeToSample) {
-    ToneSpec s;
+    ToneParams s;
     s.channels = 2;
     Bytes data = encode_tone(s);
     Bytes ref = decode_reference(data).pcm;
@@ -350,7 +350,7 @@ TEST(OggTrack, RealFiles) {
 }
 
 TEST(OggTrack, TruncatedAndCorruptedDataEndWithAResultCode) {
-    ToneSpec s;
+    ToneParams s;
     s.seconds = 0.3;
     s.channels = 2;
     const Bytes data = encode_tone(s);

@@ -44,11 +44,11 @@ long mem_tell(void* src) {
 
 }  // namespace
 
-Bytes encode_tone(const ToneSpec& spec) {
+Bytes encode_tone(const ToneParams& tone) {
     Bytes out;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, spec.channels, spec.rate, spec.quality) != 0) return out;
+    if (vorbis_encode_init_vbr(&vi, tone.channels, tone.rate, tone.quality) != 0) return out;
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -56,7 +56,7 @@ Bytes encode_tone(const ToneSpec& spec) {
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, static_cast<int>(spec.serial));
+    ogg_stream_init(&os, static_cast<int>(tone.serial));
 
     ogg_packet header, comm, code;
     vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
@@ -66,7 +66,7 @@ Bytes encode_tone(const ToneSpec& spec) {
     ogg_page og;
     while (ogg_stream_flush(&os, &og)) append_page(out, og);
 
-    const long total = static_cast<long>(spec.seconds * spec.rate);
+    const long total = static_cast<long>(tone.seconds * tone.rate);
     const long chunk = 1024;
     long done = 0;
     int packets = 0;
@@ -75,11 +75,11 @@ Bytes encode_tone(const ToneSpec& spec) {
         long n = std::min(chunk, total - done);
         if (n > 0) {
             float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            for (int c = 0; c < spec.channels; ++c) {
-                double f = spec.freq[c < 2 ? c : 1];
+            for (int c = 0; c < tone.channels; ++c) {
+                double f = tone.freq[c < 2 ? c : 1];
                 for (long i = 0; i < n; ++i)
-                    buf[c][i] = spec.amplitude *
-                                static_cast<float>(std::sin(2 * M_PI * f * (done + i) / spec.rate));
+                    buf[c][i] = tone.amplitude *
+                                static_cast<float>(std::sin(2 * M_PI * f * (done + i) / tone.rate));
             }
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             done += n;
@@ -93,7 +93,7 @@ Bytes encode_tone(const ToneSpec& spec) {
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
                 ++packets;
-                bool flush = spec.packets_per_page > 0 && packets % spec.packets_per_page == 0;
+                bool flush = tone.packets_per_page > 0 && packets % tone.packets_per_page == 0;
                 while (flush ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
                     append_page(out, og);
                     if (ogg_page_eos(&og)) eos = true;

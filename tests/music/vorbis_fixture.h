@@ -7,7 +7,7 @@
 
 using Bytes = std::vector<uint8_t>;
 
-struct ToneSpec {
+struct ToneParams {
     int channels = 1;
     int rate = 44100;
     double seconds = 1.0;
@@ -18,7 +18,7 @@ struct ToneSpec {
     uint32_t serial = 1234;
 };
 
-Bytes encode_tone(const ToneSpec& spec);
+Bytes encode_tone(const ToneParams& tone);
 
 // The Ogg pages of data, each whole (header and body), in order.
 std::vector<Bytes> split_pages(const Bytes& data);
