@@ -12,12 +12,24 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 failed=0
+passed_total=0
+failed_total=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 stage() {  # stage NAME CTEST-ARGS...
   local name=$1; shift
   echo "=== $name"
-  if ! (cd "$root/$name" && ctest --output-on-failure -j "$jobs" "$@"); then
+  if ! (cd "$root/$name" && ctest --output-on-failure -j "$jobs" "$@") | tee "$log"; then
     echo "=== $name: FAILED"
     failed=1
+  fi
+  # "N% tests passed, F tests failed out of T"
+  local f t
+  read -r f t < <(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' \
+    "$log" | tail -n 1)
+  if [ -n "${t:-}" ]; then
+    passed_total=$((passed_total + t - f))
+    failed_total=$((failed_total + f))
   fi
 }
 
@@ -53,6 +65,8 @@ done
 
 if [ $failed -ne 0 ]; then
   echo "test: some tests FAILED"
+  echo "$passed_total passed, $failed_total failed"
   exit 1
 fi
 echo "test: all stages passed"
+echo "$passed_total passed, $failed_total failed"
