@@ -38,7 +38,13 @@ stage build
 
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address \
   -DBUILD_BENCHMARKS=OFF || exit 1
-stage build-asan -LE 'tsan|nosan'
+# The unit tests with full stacks, so that only Allegro's own start-up is
+# let off and a bitmap a test or the engine forgets is still a leak; the
+# end-to-end runs keep the quick unwinder (they run the whole game).
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan-unit.supp:print_suppressions=0" \
+  stage build-asan -LE 'tsan|nosan|e2e'
+stage build-asan -L e2e -LE 'tsan|nosan'
 
 bash "$root/scripts/build.sh" "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread \
   -DBUILD_BENCHMARKS=OFF || exit 1

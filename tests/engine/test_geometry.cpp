@@ -276,13 +276,16 @@ TEST(Resources, FindGraphic) {
 TEST(Resources, GraphicSetLimits) {
     CGRAPHICSET* set = new CGRAPHICSET;
     destroy_graphic_set(set);  // never initialised: nothing
-    EXPECT_EQ(store_graphic(set, 1024, create_bitmap_ex(8, 1, 1)), 0);
+    // Refused bitmaps stay the caller's.
+    BITMAP* spare = create_bitmap_ex(8, 1, 1);
+    EXPECT_EQ(store_graphic(set, 1024, spare), 0);
     EXPECT_EQ(store_graphic(set, 5, NULL), 0);
-    EXPECT_EQ(store_graphic_with_points(set, 5, create_bitmap_ex(8, 1, 1), NULL, -1), 0);
+    EXPECT_EQ(store_graphic_with_points(set, 5, spare, NULL, -1), 0);
     EXPECT_EQ(append_graphic(set, NULL), 0u);
     for (int i = 0; i < 1024; i++)
         ASSERT_EQ(append_graphic(set, create_bitmap_ex(8, 1, 1)), (uint32_t)i + 1);
-    EXPECT_EQ(append_graphic(set, create_bitmap_ex(8, 1, 1)), 0u);
+    EXPECT_EQ(append_graphic(set, spare), 0u);
+    destroy_bitmap(spare);
     BITMAP* b = set->entries[10].bitmap;
     EXPECT_EQ(remove_graphic_bitmap(set, b), 1);
     EXPECT_EQ(set->entries[10].bitmap, nullptr);

@@ -206,6 +206,7 @@ TEST_F(ScrollTest, EveryMovementShowsTheRightPicture) {
     };
     std::mt19937 rng(7);
     for (const Case& p : planes) {
+        TearDown();  // each plane starts from a fresh fixture
         SetUp();
         give_graphic(1, patterned(p.gw, p.gh));
         open_scroll(0, 1, 1, 0, 1, p.flags);
@@ -225,9 +226,7 @@ TEST_F(ScrollTest, EveryMovementShowsTheRightPicture) {
             draw_frame();
             expect_view(s, p.gw, p.gh, "random step");
         }
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(ScrollTest, MovingSixteenPixelsRedrawsOnlyASeventeenPixelStrip) {
