@@ -86,6 +86,18 @@ int nivel1::player_present() {
     return player != NULL;
 }
 
+// After a slide: the new screen's number, the respawn point and state, and
+// the sleepers woken again.
+void nivel1::end_screen_change() {
+    screen_number += 1;
+    saved_state = player_state;
+    respawn_x = player->x;
+    respawn_y = player->y;
+    saved_flags = player->flags;
+    signal_sleep_list(STATUS_AWAKE);
+    screen_changing = 0;
+}
+
 void nivel1::take_margins_and_pitch() {
     region_y_margins(player, &player_margin_top, &player_margin_bottom);
     region_x_margins(player, &player_margin_left, &player_margin_right);
@@ -159,13 +171,7 @@ void nivel1::body() {
                     x += 1;
                 }
                 player->x += 52;
-                screen_number += 1;
-                saved_state = player_state;
-                respawn_x = player->x;
-                respawn_y = player->y;
-                saved_flags = player->flags;
-                signal_sleep_list(STATUS_AWAKE);
-                screen_changing = 0;
+                end_screen_change();
                 screen_x += 640;
             }
 
@@ -181,13 +187,7 @@ void nivel1::body() {
                     x += 1;
                 }
                 player->y += 44;
-                screen_number += 1;
-                saved_state = player_state;
-                respawn_x = player->x;
-                respawn_y = player->y;
-                saved_flags = player->flags;
-                signal_sleep_list(STATUS_AWAKE);
-                screen_changing = 0;
+                end_screen_change();
                 screen_y += 320;
             }
         }

@@ -24,6 +24,7 @@ class nivel1 : public CPROCESS {
     void keep_music_playing();
     int player_present();
     void take_margins_and_pitch();
+    void end_screen_change();
 };
 
 // The kinds of process a transition puts to sleep and wakes, in this order.
