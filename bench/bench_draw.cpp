@@ -21,7 +21,7 @@ class sprite : public CPROCESS {
     }
     void body() override {
         BODY_BEGIN;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}

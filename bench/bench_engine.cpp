@@ -19,10 +19,10 @@
 namespace {
 
 enum {
-    SPRITE_CODES = 4,     // codes 1..4: 32 x 32 sprites
-    CODE_WIDE_A = 10,     // 40 x 34 sprites of the collision benchmark
+    SPRITE_CODES = 4,  // codes 1..4: 32 x 32 sprites
+    CODE_WIDE_A = 10,  // 40 x 34 sprites of the collision benchmark
     CODE_WIDE_B = 11,
-    CODE_SCROLL = 100,    // the scroll's back plane
+    CODE_SCROLL = 100,  // the scroll's back plane
     PROCESS_COUNT = 1024,
 };
 
@@ -106,7 +106,7 @@ class mover : public CPROCESS {
             if (x < 0 || x > (coord_space == COORDS_SCROLL ? 1280 : 640)) vx = -vx;
             if (y < 0 || y > (coord_space == COORDS_SCROLL ? 640 : 480)) vy = -vy;
             hits += find_collision(this, look_for, 0) != NULL;
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }
@@ -190,7 +190,7 @@ class still : public CPROCESS {
     }
     void body() override {
         BODY_BEGIN;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}
@@ -224,7 +224,7 @@ BENCHMARK(BM_FindCollisionPixel40x34RotatingOnly)->Arg(0);
 
 // ---------------------------------------------------------------- DAT/
 
-const char* const COLLECTION_FILES[] = {"Int.fpg", "Pro.fpg", "Mar.fpg", "Dra.fpg", "Boc.fpg",
+const char* const COLLECTION_FILES[] = {"Int.fpg", "Pro.fpg", "Mar.fpg", "Dra.fpg",  "Boc.fpg",
                                         "Arm.fpg", "Obj.fpg", "Num.fpg", "Niv01.fpg"};
 const char* const SOUND_FILES[] = {"disp.wav", "romp.wav", "come.wav", "vida.wav",
                                    "anda.wav", "salt.wav", "ripp.wav", "mue1.wav",

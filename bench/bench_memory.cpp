@@ -24,7 +24,10 @@ void BM_PeakMemoryLevel1000Frames(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &u);
     state.counters["peak_rss_MB"] = u.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
-BENCHMARK(BM_PeakMemoryLevel1000Frames)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryLevel1000Frames)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

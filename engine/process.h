@@ -146,18 +146,18 @@ void set_process_type_name(CPROCESS* p, const char* name);
 // ------------------------------------------------------------ frame points
 //
 // A body is a switch on the saved resume point, protothreads style; each
-// FRAME is a case label inside it. The rules that follow from this:
-//  - no local variable lives across a FRAME: keep state in members (C++
+// frame_yield is a case label inside it. The rules that follow from this:
+//  - no local variable lives across a frame_yield: keep state in members (C++
 //    already refuses to jump over an initialised local);
-//  - no FRAME inside a nested switch: its case label would belong to the
+//  - no frame_yield inside a nested switch: its case label would belong to the
 //    inner switch (the compiler will not always tell you);
-//  - at most one FRAME per source line (the line number is the label);
+//  - at most one frame_yield per source line (the line number is the label);
 //  - a body ends with BODY_END; an unknown resume point ends the process.
 //
 //   void body() override {
 //       BODY_BEGIN;
 //       graphic = 1;
-//       while (x < 100) { x += 2; FRAME; }
+//       while (x < 100) { x += 2; frame_yield; }
 //       status = STATUS_DEAD;
 //       BODY_END;
 //   }
@@ -166,7 +166,7 @@ void set_process_type_name(CPROCESS* p, const char* name);
     switch ((state_bits & STATE_FRAMED) ? resume_point : 0) { \
         case 0:
 
-#define FRAME                                                               \
+#define frame_yield                                                         \
     do {                                                                    \
         frame_percent = 100;                                                \
         frame_suspend(this);                                                \

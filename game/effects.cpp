@@ -40,14 +40,14 @@ void boca::body() {
     while (fade_level <= 224) {
         if (!follow_player()) return;
         set_translucency_level(fade_level);
-        FRAME;
+        frame_yield;
         fade_level += fade_step;
     }
 
     fade_level = 1;
     while (fade_level < duration) {
         if (!follow_player()) return;
-        FRAME;
+        frame_yield;
         fade_level += 1;
     }
 
@@ -55,7 +55,7 @@ void boca::body() {
     while (fade_level > 0) {
         if (!follow_player()) return;
         set_translucency_level(fade_level);
-        FRAME;
+        frame_yield;
         fade_level -= fade_step;
     }
 
@@ -87,13 +87,13 @@ void humo::body() {
     for (;;) {
         wait_count = 0;
         while (wait_count < 1) {
-            FRAME;
+            frame_yield;
             wait_count += 1;
         }
         smoke_graphic += 1;
         if (smoke_graphic > 21) send_signal(this, STATUS_DEAD);
         graphic = smoke_graphic;
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -121,10 +121,10 @@ void muerte::body() {
         if (anim_index <= 13) {
             graphic = death_graphics[anim_index];
             anim_index += 1;
-            FRAME;
+            frame_yield;
         } else {
             send_signal(this, STATUS_DEAD);
-            FRAME;
+            frame_yield;
         }
     }
     BODY_END;
@@ -156,7 +156,7 @@ void numero::body() {
         if (rise_speed > 5) rise_speed = 5;
         y -= rise_speed;
         if (is_outside_region(this, 1) == 1) send_signal(this, STATUS_DEAD);
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }

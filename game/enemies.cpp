@@ -139,7 +139,7 @@ void mal_vaiven::body() {
         }
         two_pictures(this, &anim_count, base_graphic, bob);
         chirp(this, base_graphic);
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -179,7 +179,7 @@ void mal_subebaja::body() {
         }
         two_pictures(this, &anim_count, base_graphic, 0);
         chirp(this, base_graphic);
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -211,7 +211,7 @@ void mal_salta::body() {
         jump_movement(this, &jump_phase, ground_y, salta_pattern,
                       (int)(sizeof salta_pattern / sizeof salta_pattern[0]));
         two_pictures(this, &anim_count, base_graphic, 0);
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -243,7 +243,7 @@ void mal_salta2::body() {
         jump_movement(this, &jump_phase, ground_y, salta2_pattern,
                       (int)(sizeof salta2_pattern / sizeof salta2_pattern[0]));
         two_pictures(this, &anim_count, base_graphic, 0);
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }

@@ -25,7 +25,7 @@ void marco::body() {
     new mar_pan();
     new mar_niv();
     new mar_dis();
-    for (;;) FRAME;
+    for (;;) frame_yield;
     BODY_END;
 }
 
@@ -51,7 +51,7 @@ void mar_vid::body() {
             graphic = 19;
         else
             graphic = lives;
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -73,7 +73,7 @@ void mar_pan::body() {
     collection = fpg_hud;
     for (;;) {
         graphic = screen_number;
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -95,7 +95,7 @@ void mar_niv::body() {
     collection = fpg_hud;
     for (;;) {
         graphic = level_number;
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -126,7 +126,7 @@ void mar_dis::body() {
             graphic = max_shots + 20;
         else if (weapon_level == 4)
             graphic = max_shots + 27;
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }

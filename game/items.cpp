@@ -78,7 +78,7 @@ void romper::body() {
                                    y - PATCH_OFFSET);
             release_content(this, content);
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -102,7 +102,7 @@ void romper2::body() {
     for (;;) {
         block_hit_step(this, &hit_shot, &hits);
         if (hits < 1) release_content(this, content);
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -128,7 +128,7 @@ void canflechas::body() {
             new boca(bubble_graphic, BUBBLE_FRAMES);
             send_signal(this, STATUS_DEAD);
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -154,7 +154,7 @@ void tipflechas::body() {
             new boca(bubble_graphic, BUBBLE_FRAMES);
             send_signal(this, STATUS_DEAD);
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -193,10 +193,10 @@ void corazon::body() {
             } else {
                 // Full lives: the heart stays, and while touched it runs
                 // every second frame.
-                FRAME;
+                frame_yield;
             }
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }

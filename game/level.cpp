@@ -138,7 +138,7 @@ void nivel1::body() {
     // The level runs 30 frames before the player comes in.
     wait_count = 1;
     while (wait_count <= 299) {
-        FRAME;
+        frame_yield;
         wait_count += 10;
     }
 
@@ -167,7 +167,7 @@ void nivel1::body() {
                 x = 0;
                 while (x <= 39) {
                     scrolls[0].back_x += 16;
-                    FRAME;
+                    frame_yield;
                     x += 1;
                 }
                 player->x += 52;
@@ -183,7 +183,7 @@ void nivel1::body() {
                 x = 0;
                 while (x <= 19) {
                     scrolls[0].back_y += 16;
-                    FRAME;
+                    frame_yield;
                     x += 1;
                 }
                 player->y += 44;
@@ -191,7 +191,7 @@ void nivel1::body() {
                 screen_y += 320;
             }
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }

@@ -8,6 +8,8 @@
 #include "game_music.h"
 #include "state.h"
 
+using namespace player_states;
+
 // ---------------------------------------------------------------- helpers
 
 // Index guards: the globals stay in range by construction, but a table
@@ -115,27 +117,27 @@ void control::move_start_step() {
     int up = key[KEY_UP], right = key[KEY_RIGHT], left = key[KEY_LEFT];
     if (input_gate == 1) {
         if (up && right)
-            start_move(PLAYER_JUMP_RIGHT);
+            start_move(jump_right);
         else if (up && left)
-            start_move(PLAYER_JUMP_LEFT);
+            start_move(jump_left);
         else if (right)
-            start_move(PLAYER_WALK_RIGHT);
+            start_move(walk_right);
         else if (left)
-            start_move(PLAYER_WALK_LEFT);
+            start_move(walk_left);
         else if (up) {
             input_gate = 2;
             timers[IDLE_TIMER] = 0;
             can_fire = 0;
         }
     }
-    if (right && input_gate == 2) start_move(PLAYER_JUMP_RIGHT);
-    if (left && input_gate == 2) start_move(PLAYER_JUMP_LEFT);
+    if (right && input_gate == 2) start_move(jump_right);
+    if (left && input_gate == 2) start_move(jump_left);
     if (input_gate == 2) {
         jump_wait += 1;
         if (jump_wait == JUMP_WAIT_FRAMES) {
             jump_wait = 0;
             input_gate = 0;
-            player_state = PLAYER_JUMP_UP;
+            player_state = jump_up;
             timers[IDLE_TIMER] = 0;
             can_fire = 0;
         }
@@ -156,17 +158,17 @@ void control::walk(int dx) {
         probe_d = pixel(x - 10, y + 18);
         int solid = hardness_solid();
         if (probe_c == solid || probe_d == solid) {
-            player_state = PLAYER_STAND;
+            player_state = stand;
             input_gate = 1;
         } else {
             fall_count = 0;
-            player_state = dx > 0 ? PLAYER_FALL_RIGHT : PLAYER_FALL_LEFT;
+            player_state = dx > 0 ? fall_right : fall_left;
         }
     }
 }
 
 // Only yellow stops a rise: cyan platforms are jumped through from below.
-void control::jump_up() {
+void control::jump_up_step() {
     graphic = 6;
     play_sound(sound_jump, 15, jump_pitch);
     for (step_count = 0; step_count < rise_of(jump_index); step_count++) {
@@ -179,7 +181,7 @@ void control::jump_up() {
     jump_index += 1;
     if (jump_index >= JUMP_RISE_COUNT) {
         jump_index = 0;
-        player_state = PLAYER_FALL;
+        player_state = fall;
     }
 }
 
@@ -198,19 +200,19 @@ void control::jump_side(int dx) {
     jump_index += 1;
     if (jump_index >= JUMP_RISE_COUNT) {
         jump_index = 0;
-        player_state = dx > 0 ? PLAYER_FALL_RIGHT : PLAYER_FALL_LEFT;
+        player_state = dx > 0 ? fall_right : fall_left;
     }
 }
 
 // All 5 steps run; after a landing the rest find the same floor.
-void control::fall() {
+void control::fall_step() {
     play_sound(sound_jump, 15, jump_pitch);
     for (step_count = 0; step_count < 5; step_count++) {
         probe_c = pixel(x + 10, y + 17);
         probe_d = pixel(x - 10, y + 17);
         int solid = hardness_solid();
         if (probe_c == solid || probe_d == solid) {
-            player_state = PLAYER_STAND;
+            player_state = stand;
             input_gate = 1;
         } else {
             y += 1;
@@ -231,7 +233,7 @@ void control::fall_side(int dx) {
         int solid = hardness_solid();
         if (probe_c == solid || probe_d == solid) {
             fall_count = 0;
-            player_state = dx > 0 ? PLAYER_WALK_RIGHT : PLAYER_WALK_LEFT;
+            player_state = dx > 0 ? walk_right : walk_left;
             input_gate = 0;
         } else {
             y += 1;
@@ -242,40 +244,40 @@ void control::fall_side(int dx) {
 
 void control::state_step() {
     switch (player_state) {
-        case PLAYER_STAND:
+        case stand:
             graphic = random_between(0, 100) > 95 ? 2 : 1;
             input_gate = 1;
             can_fire = 0;
             break;
-        case PLAYER_WALK_RIGHT:
+        case walk_right:
             walk(1);
             break;
-        case PLAYER_WALK_LEFT:
+        case walk_left:
             walk(-1);
             break;
-        case PLAYER_JUMP_UP:
-            jump_up();
+        case jump_up:
+            jump_up_step();
             break;
-        case PLAYER_JUMP_RIGHT:
+        case jump_right:
             jump_side(1);
             break;
-        case PLAYER_JUMP_LEFT:
+        case jump_left:
             jump_side(-1);
             break;
-        case PLAYER_FALL:
-            fall();
+        case fall:
+            fall_step();
             break;
-        case PLAYER_FALL_RIGHT:
+        case fall_right:
             fall_side(1);
             break;
-        case PLAYER_FALL_LEFT:
+        case fall_left:
             fall_side(-1);
             break;
-        case PLAYER_IDLE:
+        case idle:
             graphic = 8;
             break;
         default:
-            player_state = PLAYER_STAND;
+            player_state = stand;
             break;
     }
 }
@@ -318,7 +320,7 @@ void control::body() {
     z = -20;
     x = respawn_x;
     y = respawn_y;
-    player_state = PLAYER_STAND;
+    player_state = stand;
     input_gate = 1;
     can_fire = 0;
     fire_request = 0;
@@ -339,12 +341,12 @@ void control::body() {
         fire_step();
         cooldown_step();
         level_exit_step();
-        if (find_collision(this, "mal_", 0)) player_state = PLAYER_DYING;
-        if (timers[IDLE_TIMER] > IDLE_AFTER && player_state != PLAYER_IDLE && input_gate == 1)
-            player_state = PLAYER_IDLE;
+        if (find_collision(this, "mal_", 0)) player_state = dying;
+        if (timers[IDLE_TIMER] > IDLE_AFTER && player_state != idle && input_gate == 1)
+            player_state = idle;
         move_start_step();
 
-        if (player_state == PLAYER_DYING) {
+        if (player_state == dying) {
             dying_pictures();
             if (death_index > LAST_DEATH_INDEX) {
                 size = 0;
@@ -360,14 +362,14 @@ void control::body() {
                     send_signal(this, STATUS_DEAD);
                 } else {
                     // Any key read after the previous frame ends the wait at once.
-                    while (engine.last_scancode == 0) FRAME;
+                    while (engine.last_scancode == 0) frame_yield;
                     respawn();
                 }
             }
         } else {
             state_step();
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -444,7 +446,7 @@ void disparo::body() {
             }
             if (hit_state == SHOT_STOPPED) {
                 hit_state = SHOT_ENDING;
-                FRAME;
+                frame_yield;
             }
             if (hit_state == SHOT_ENDED) {
                 send_signal(this, STATUS_DEAD);  // a target took it meanwhile
@@ -454,7 +456,7 @@ void disparo::body() {
                 send_signal(this, STATUS_DEAD);
             }
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -498,7 +500,7 @@ void rip::body() {
             send_signal(this, STATUS_DEAD);
             remove_text(-1);
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }

@@ -3,20 +3,22 @@
 
 #include "process.h"
 
-// Values of player_state.
-enum PLAYER_STATE {
-    PLAYER_STAND = 0,
-    PLAYER_WALK_RIGHT = 1,
-    PLAYER_WALK_LEFT = 2,
-    PLAYER_JUMP_UP = 3,
-    PLAYER_JUMP_RIGHT = 4,
-    PLAYER_JUMP_LEFT = 5,
-    PLAYER_FALL = 6,
-    PLAYER_FALL_RIGHT = 7,
-    PLAYER_FALL_LEFT = 8,
-    PLAYER_IDLE = 9,
-    PLAYER_DYING = 10,
+// Values of player_state, by the names the player's rules use.
+namespace player_states {
+enum : int {
+    stand = 0,
+    walk_right = 1,
+    walk_left = 2,
+    jump_up = 3,
+    jump_right = 4,
+    jump_left = 5,
+    fall = 6,
+    fall_right = 7,
+    fall_left = 8,
+    idle = 9,
+    dying = 10,
 };
+}
 
 enum {
     IDLE_TIMER = 9,         // timers[9]: hundredths since the last move start
@@ -60,9 +62,9 @@ class control : public CPROCESS {
     void dying_pictures();
     void respawn();
     void walk(int dx);
-    void jump_up();
+    void jump_up_step();
     void jump_side(int dx);
-    void fall();
+    void fall_step();
     void fall_side(int dx);
     int wall(int dx);  // 1 when the wall points on side dx are solid
     int pixel(int px, int py);

@@ -54,13 +54,13 @@ void vexo_program::body() {
             break;
         }
         if (engine.last_scancode == KEY_V) break;
-        FRAME;
+        frame_yield;
     }
     remove_text(-1);
 
     wait_count = 1;
     while (wait_count <= ANSWER_PAUSE) {
-        FRAME;
+        frame_yield;
         wait_count += 1;
     }
 
@@ -89,7 +89,7 @@ void vexo_program::body() {
             if (level_number == 0) lives = 9;
             new niv_ini(1);
         }
-        FRAME;
+        frame_yield;
     }
     BODY_END;
 }
@@ -113,23 +113,23 @@ void intro::body() {
         fade_level = 1;
         while (fade_level <= 255) {
             set_translucency_level(fade_level);
-            FRAME;
+            frame_yield;
             fade_level += 10;
         }
         fade_level = 1;
         while (fade_level <= 255) {
-            FRAME;
+            frame_yield;
             fade_level += graphic == 3 ? 5 : 10;
         }
         fade_level = 255;
         while (fade_level > 0) {
             set_translucency_level(fade_level);
-            FRAME;
+            frame_yield;
             fade_level -= 10;
         }
         fade_level = 1;
         while (fade_level <= 255) {
-            FRAME;
+            frame_yield;
             fade_level += 10;
         }
         if (graphic == 3) break;
@@ -163,23 +163,23 @@ void niv_ini::body() {
     fade_level = 1;
     while (fade_level <= 255) {
         set_translucency_level(fade_level);
-        FRAME;
+        frame_yield;
         fade_level += 10;
     }
     fade_level = 1;
     while (fade_level <= 255) {
-        FRAME;
+        frame_yield;
         fade_level += 10;
     }
     fade_level = 255;
     while (fade_level > 0) {
         set_translucency_level(fade_level);
-        FRAME;
+        frame_yield;
         fade_level -= 10;
     }
     fade_level = 1;
     while (fade_level <= 255) {
-        FRAME;
+        frame_yield;
         fade_level += 10;
     }
 

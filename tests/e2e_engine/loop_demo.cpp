@@ -39,7 +39,7 @@ class demo_root : public CPROCESS {
         x = 320;
         y = 240;
         for (;;) {
-            FRAME;
+            frame_yield;
             frames++;
             if (frames == 30 && message_case) request_exit("abc", 3);
         }

@@ -81,7 +81,7 @@ class marker : public CPROCESS {
         x = 720;  // world coordinates: 400 on screen once the scroll is at 320
         y = 100;
         z = 0;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}
@@ -103,13 +103,13 @@ class scroll_program : public CPROCESS {
         path = data_dir + "/Scroll.fpg";
         if (!write_collection(path.c_str())) {
             request_exit(NULL, 3);
-            FRAME;
+            frame_yield;
         }
         coll = load_fpg(path.c_str());
         if (coll == 0) {
             fprintf(stderr, "load_fpg failed\n");
             request_exit(NULL, 4);
-            FRAME;
+            frame_yield;
         }
         set_region(1, 0, 0, 640, 320);
         open_scroll(0, coll, 1, 2, 1, 0);
@@ -120,9 +120,9 @@ class scroll_program : public CPROCESS {
             // there is one: move both.
             scrolls[0].back_x += 16;
             scrolls[0].front_x += 16;
-            FRAME;
+            frame_yield;
         }
-        FRAME;
+        frame_yield;
         printf("ready back_x=%d flags=%d c16_recode=%d depth=%d\n", scrolls[0].back_x,
                scrolls[0].flags, c16_recode, current_depth);
         fflush(stdout);
@@ -142,7 +142,7 @@ class scroll_program : public CPROCESS {
                 mouse_state.y = 200;
                 warped = 1;
             }
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }

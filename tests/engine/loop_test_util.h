@@ -21,7 +21,7 @@ class CSITTER : public CPROCESS {
     void body() override {
         runs++;
         BODY_BEGIN;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {

@@ -28,7 +28,7 @@ class Actor : public CPROCESS {
         for (;;) {
             runs++;
             if (each_frame) each_frame(this);
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }

@@ -35,8 +35,11 @@ void put_back(BITMAP* b, const Picture& p) {
 // Random pixels of the current depth, about a third of them the mask colour.
 void scribble(BITMAP* b, std::mt19937& rng, int mask_share) {
     int depth = bitmap_color_depth(b);
-    uint32_t top = depth == 8 ? 0xFF : depth == 15 ? 0x7FFF : depth == 16 ? 0xFFFF
-                   : depth == 24 ? 0xFFFFFF : 0xFFFFFFFF;
+    uint32_t top = depth == 8    ? 0xFF
+                   : depth == 15 ? 0x7FFF
+                   : depth == 16 ? 0xFFFF
+                   : depth == 24 ? 0xFFFFFF
+                                 : 0xFFFFFFFF;
     for (int y = 0; y < b->h; y++)
         for (int x = 0; x < b->w; x++) {
             uint32_t c = (int)(rng() % 100) < mask_share ? (uint32_t)bitmap_mask_color(b)
@@ -76,8 +79,8 @@ class FastPathDrawTest : public DrawTest {
         back_buffer = create_bitmap(w, h);
         mask_color = bitmap_mask_color(back_buffer);
         resources.regions[0] = {0, 0, w, h};
-        const int sizes[8][2] = {{1, 1}, {1, 9}, {7, 1}, {32, 32}, {40, 34}, {33, 17}, {64, 48},
-                                 {w + 37, 21}};
+        const int sizes[8][2] = {{1, 1},   {1, 9},   {7, 1},   {32, 32},
+                                 {40, 34}, {33, 17}, {64, 48}, {w + 37, 21}};
         for (int code = 1; code <= 8; code++) {
             BITMAP* b = create_bitmap(sizes[code - 1][0], sizes[code - 1][1]);
             scribble(b, rng, 35);
@@ -99,13 +102,33 @@ class FastPathDrawTest : public DrawTest {
         p->graphic = 1 + (int)(rng() % 8);
         p->flags = (uint8_t)(rng() % 14);
         p->size = pick(rng, {100, 100, 100, 100, 50, 99, 101, 150, 200});
-        p->angle = pick(rng, {0, 0, 0, 999, 1000, 1406, 1407, 1999, -1000, -1406, -1999,
-                              180000, 179000, 180999, 181000, 181406, -180000, -181000, 360000,
-                              540000, 720000, 90000, (int)(rng() % 720000) - 360000});
+        p->angle = pick(rng, {0,
+                              0,
+                              0,
+                              999,
+                              1000,
+                              1406,
+                              1407,
+                              1999,
+                              -1000,
+                              -1406,
+                              -1999,
+                              180000,
+                              179000,
+                              180999,
+                              181000,
+                              181406,
+                              -180000,
+                              -181000,
+                              360000,
+                              540000,
+                              720000,
+                              90000,
+                              (int)(rng() % 720000) - 360000});
         static int table[] = {4, 1, -2, 3, -4};
         p->direction_table = rng() % 8 == 0 ? table : NULL;
-        p->coord_space = pick(rng, {COORDS_SCREEN, COORDS_SCREEN, COORDS_SCREEN, COORDS_SCROLL,
-                                    COORDS_UNDRAWN});
+        p->coord_space =
+            pick(rng, {COORDS_SCREEN, COORDS_SCREEN, COORDS_SCREEN, COORDS_SCROLL, COORDS_UNDRAWN});
         p->region = (int)(rng() % 36);
         p->x = (int)(rng() % (buffer_width + 160)) - 80;
         p->y = (int)(rng() % (buffer_height + 160)) - 80;
@@ -124,11 +147,11 @@ class FastPathDrawTest : public DrawTest {
         draw_process(p, target, source, ox, oy);
         if (!(take(target) == slow)) {
             if (*differ < 5)
-                ADD_FAILURE() << "depth " << current_depth << " graphic " << p->graphic
-                              << " flags " << (int)p->flags << " size " << p->size << " angle "
-                              << p->angle << " space " << p->coord_space << " at " << p->x
-                              << "," << p->y << " region " << p->region << " source " << source
-                              << " origin " << ox << "," << oy;
+                ADD_FAILURE() << "depth " << current_depth << " graphic " << p->graphic << " flags "
+                              << (int)p->flags << " size " << p->size << " angle " << p->angle
+                              << " space " << p->coord_space << " at " << p->x << "," << p->y
+                              << " region " << p->region << " source " << source << " origin " << ox
+                              << "," << oy;
             (*differ)++;
         }
     }
@@ -169,8 +192,8 @@ TEST_F(FastPathDrawTest, SameAsTheRotatingRoutineInEveryDepth) {
             test_scroll.front_x = 5;
             test_scroll.front_y = 11;
             test_camera = rng() % 5 == 0 ? &p : NULL;
-            int source = pick(rng, {DRAW_CURRENT, DRAW_CURRENT, DRAW_CURRENT, DRAW_PREVIOUS,
-                                    DRAW_CENTRED});
+            int source =
+                pick(rng, {DRAW_CURRENT, DRAW_CURRENT, DRAW_CURRENT, DRAW_PREVIOUS, DRAW_CENTRED});
             int which = (int)(rng() % 5);
             BITMAP* target = which < 3 ? back_buffer : which == 3 ? other : sub;
             if (target != back_buffer) {
@@ -319,8 +342,8 @@ TEST_F(FastPathDrawTest, TranslucentCopyIsAllegrosTransSprite) {
             put_back(target, start);
             EXPECT_EQ(1, fast_trans_sprite(target, sprite, x, y));
             if (!(take(target) == allegro) && differ++ < 5)
-                ADD_FAILURE() << "level " << level << " " << sprite->w << "x" << sprite->h
-                              << " at " << x << "," << y;
+                ADD_FAILURE() << "level " << level << " " << sprite->w << "x" << sprite->h << " at "
+                              << x << "," << y;
             destroy_bitmap(sprite);
         }
     }
@@ -396,7 +419,7 @@ class crowd : public CPROCESS {
             for (CPROCESS* c; (c = find_collision(this, i_ % 2 ? "crowd_a" : "crowd_", 0));)
                 log_->push_back(i_ * 10000 + (int)(c->x * 7 + c->y));
             log_->push_back(-1);
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }

@@ -29,8 +29,7 @@ struct Reference {
         draw_process(c, b, c_source, left, top);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
-                if (getpixel(a, x, y) != mask_color && getpixel(b, x, y) != mask_color)
-                    return true;
+                if (getpixel(a, x, y) != mask_color && getpixel(b, x, y) != mask_color) return true;
         return false;
     }
 
@@ -58,9 +57,9 @@ struct Reference {
             int oy = ran ? c->prev_centre_offset_y : c->centre_offset_y;
             if (region != self->prev_region) continue;
             if (self->collision_shape == SHAPE_CIRCLE && shape == SHAPE_CIRCLE) {
-                int d = approx_distance(self->prev_x + self->prev_centre_offset_x,
-                                        self->prev_y + self->prev_centre_offset_y, cx + ox,
-                                        cy + oy);
+                int d =
+                    approx_distance(self->prev_x + self->prev_centre_offset_x,
+                                    self->prev_y + self->prev_centre_offset_y, cx + ox, cy + oy);
                 if (d > self->prev_radius + radius) continue;
             } else {
                 const CBOUNDS& s = self->prev_bounds;

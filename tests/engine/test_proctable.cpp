@@ -22,7 +22,7 @@ class Probe : public CPROCESS {
             runs++;
             if (lifetime == 0) break;
             if (lifetime > 0) lifetime--;
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }

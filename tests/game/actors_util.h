@@ -11,8 +11,8 @@
 
 #include "engine.h"
 #include "harness.h"
-#include "program.h"
 #include "player.h"
+#include "program.h"
 #include "state.h"
 
 namespace actors {
@@ -95,7 +95,7 @@ class shot_owner : public CPROCESS {
     void body() override {
         BODY_BEGIN;
         coord_space = COORDS_UNDRAWN;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}

@@ -65,7 +65,7 @@ class stand_in : public CPROCESS {
     void body() override {
         BODY_BEGIN;
         priority = 10;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}

@@ -17,7 +17,7 @@ class counter : public CPROCESS {
         first_frame = game_test::frame_count();
         for (;;) {
             runs++;
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }
@@ -31,7 +31,7 @@ class root : public CPROCESS {
     void body() override {
         BODY_BEGIN;
         child = new counter;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}

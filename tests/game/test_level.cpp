@@ -451,7 +451,7 @@ class shot_taker : public CPROCESS {
                 take_shot(target);
                 target = NULL;
             }
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }

@@ -24,7 +24,8 @@ TEST_F(Player, WalkCycleIsFiveFramesOfFourPixelsAndReadsTheFloorAtItsEnd) {
         EXPECT_EQ(c->y, 283);
         EXPECT_EQ(c->graphic, pictures[k - 1]) << "frame " << k;
         EXPECT_EQ(c->flags, FLAG_MIRROR_H);
-        EXPECT_EQ(player_state, k < 5 ? PLAYER_WALK_RIGHT : PLAYER_STAND) << "frame " << k;
+        EXPECT_EQ(player_state, k < 5 ? player_states::walk_right : player_states::stand)
+            << "frame " << k;
     }
     EXPECT_EQ(input_gate, 1);
     // Released in the middle of a cycle, the cycle still runs to its end.
@@ -32,7 +33,7 @@ TEST_F(Player, WalkCycleIsFiveFramesOfFourPixelsAndReadsTheFloorAtItsEnd) {
     for (int k = 0; k < 8; k++) frame();
     EXPECT_EQ(c->x, 350 - 20);
     EXPECT_EQ(c->flags, 0);
-    EXPECT_EQ(player_state, PLAYER_STAND);
+    EXPECT_EQ(player_state, player_states::stand);
     EXPECT_TRUE(c->graphic == 1 || c->graphic == 2);
 }
 
@@ -41,8 +42,8 @@ TEST_F(Player, WalkingOffALedgeKeepsTheHeightToTheCycleEnd) {
         int floor_end;  // last cyan column of the floor
         int state;      // after the cycle ending at x 350
     } cases[] = {
-        {339, PLAYER_FALL_RIGHT},  // both floor points (340, 360) free
-        {340, PLAYER_STAND},       // x - 10 still on cyan: it overhangs the edge
+        {339, player_states::fall_right},  // both floor points (340, 360) free
+        {340, player_states::stand},       // x - 10 still on cyan: it overhangs the edge
     };
     for (const Case& t : cases) {
         game_test::reset();
@@ -56,7 +57,7 @@ TEST_F(Player, WalkingOffALedgeKeepsTheHeightToTheCycleEnd) {
         }
         EXPECT_EQ(c->x, 350);
         EXPECT_EQ(player_state, t.state) << "floor to " << t.floor_end;
-        if (t.state == PLAYER_FALL_RIGHT) {
+        if (t.state == player_states::fall_right) {
             EXPECT_EQ(fall_count, 0);
             frame();
             EXPECT_EQ(c->x, 357);
@@ -72,9 +73,9 @@ TEST_F(Player, AWallStopsTheStepsButNotTheCycle) {
     control* c = spawn_player(330, 283);
     for (int k = 0; k < 4; k++) frame(hold({KEY_RIGHT}));
     EXPECT_EQ(c->x, 338);  // x + 22 reached the wall
-    EXPECT_EQ(player_state, PLAYER_WALK_RIGHT);
+    EXPECT_EQ(player_state, player_states::walk_right);
     frame(hold({KEY_RIGHT}));
-    EXPECT_EQ(player_state, PLAYER_STAND);
+    EXPECT_EQ(player_state, player_states::stand);
     for (int k = 0; k < 10; k++) frame(hold({KEY_RIGHT}));
     EXPECT_EQ(c->x, 338);
 }
@@ -85,10 +86,10 @@ TEST_F(Player, RightWinsOverLeft) {
         int state;
         int dx;
     } cases[] = {
-        {{KEY_LEFT, KEY_RIGHT}, PLAYER_WALK_RIGHT, 4},
-        {{KEY_UP, KEY_LEFT, KEY_RIGHT}, PLAYER_JUMP_RIGHT, 5},
-        {{KEY_LEFT}, PLAYER_WALK_LEFT, -4},
-        {{KEY_UP, KEY_LEFT}, PLAYER_JUMP_LEFT, -5},
+        {{KEY_LEFT, KEY_RIGHT}, player_states::walk_right, 4},
+        {{KEY_UP, KEY_LEFT, KEY_RIGHT}, player_states::jump_right, 5},
+        {{KEY_LEFT}, player_states::walk_left, -4},
+        {{KEY_UP, KEY_LEFT}, player_states::jump_left, -5},
     };
     for (const Case& t : cases) {
         game_test::reset();
@@ -114,12 +115,12 @@ TEST_F(Player, UpHeldAloneStartsTheStraightJumpInItsSixthFrame) {
     control* c = spawn_player(330, 283);
     for (int k = 1; k <= 5; k++) {
         frame(hold({KEY_UP}));
-        EXPECT_EQ(player_state, PLAYER_STAND) << "frame " << k;
+        EXPECT_EQ(player_state, player_states::stand) << "frame " << k;
         EXPECT_EQ(c->jump_wait, k);
         EXPECT_EQ(c->y, 283);
     }
     frame(hold({KEY_UP}));
-    EXPECT_EQ(player_state, PLAYER_JUMP_UP);
+    EXPECT_EQ(player_state, player_states::jump_up);
     EXPECT_EQ(c->jump_wait, 0);
     EXPECT_EQ(c->graphic, 6);
     EXPECT_EQ(c->y, free_rise[0]);
@@ -128,19 +129,19 @@ TEST_F(Player, UpHeldAloneStartsTheStraightJumpInItsSixthFrame) {
         EXPECT_EQ(c->y, free_rise[k]) << "jump frame " << k + 1;
         EXPECT_EQ(c->x, 330);
     }
-    EXPECT_EQ(player_state, PLAYER_FALL);  // 68 px risen in 9 frames
+    EXPECT_EQ(player_state, player_states::fall);  // 68 px risen in 9 frames
     // Then 5 px a frame; the picture of the jump stays.
     frame();
     EXPECT_EQ(c->y, 220);
     EXPECT_EQ(c->graphic, 6);
     int frames = 1;
-    while (player_state == PLAYER_FALL && frames < 100) {
+    while (player_state == player_states::fall && frames < 100) {
         frame();
         frames++;
     }
     EXPECT_EQ(frames, 14);
     EXPECT_EQ(c->y, 283);
-    EXPECT_EQ(player_state, PLAYER_STAND);
+    EXPECT_EQ(player_state, player_states::stand);
 }
 
 TEST_F(Player, UpTappedTwiceCountsTowardsTheNextStraightJump) {
@@ -152,17 +153,17 @@ TEST_F(Player, UpTappedTwiceCountsTowardsTheNextStraightJump) {
     EXPECT_EQ(c->jump_wait, 2);
     for (int k = 1; k <= 3; k++) {
         frame(hold({KEY_UP}));
-        EXPECT_EQ(player_state, PLAYER_STAND) << "second hold, frame " << k;
+        EXPECT_EQ(player_state, player_states::stand) << "second hold, frame " << k;
     }
     frame(hold({KEY_UP}));
-    EXPECT_EQ(player_state, PLAYER_JUMP_UP);
+    EXPECT_EQ(player_state, player_states::jump_up);
 }
 
 TEST_F(Player, UpWithADirectionJumpsAtOnce) {
     floor_at(0, 1000);
     control* c = spawn_player(330, 283);
     frame(hold({KEY_UP, KEY_RIGHT}));
-    EXPECT_EQ(player_state, PLAYER_JUMP_RIGHT);
+    EXPECT_EQ(player_state, player_states::jump_right);
     EXPECT_EQ(c->jump_wait, 0);
     EXPECT_EQ(c->x, 335);
     EXPECT_EQ(c->y, 273);
@@ -178,7 +179,7 @@ TEST_F(Player, UpWithADirectionJumpsAtOnce) {
     c = spawn_player(330, 283);
     frame(hold({KEY_UP}));
     frame(hold({KEY_UP, KEY_RIGHT}));
-    EXPECT_EQ(player_state, PLAYER_JUMP_RIGHT);
+    EXPECT_EQ(player_state, player_states::jump_right);
     EXPECT_EQ(c->jump_wait, 1);
 }
 
@@ -191,14 +192,14 @@ TEST_F(Player, DiagonalJumpDriftsFiftyPixelsThenLandsIntoAWalk) {
     for (int k = 1; k < 9; k++) frame();
     EXPECT_EQ(c->x, 330 + 45);
     EXPECT_EQ(c->y, 283 - 68);
-    EXPECT_EQ(player_state, PLAYER_FALL_RIGHT);
+    EXPECT_EQ(player_state, player_states::fall_right);
 
     frame();  // 7 px down and 7 sideways
     EXPECT_EQ(c->x, 382);
     EXPECT_EQ(c->y, 222);
     EXPECT_EQ(c->graphic, 7);
     int frames = 1;
-    while (player_state == PLAYER_FALL_RIGHT && frames < 200) {
+    while (player_state == player_states::fall_right && frames < 200) {
         EXPECT_LE(c->x, 375 + 50);
         frame();
         frames++;
@@ -208,13 +209,13 @@ TEST_F(Player, DiagonalJumpDriftsFiftyPixelsThenLandsIntoAWalk) {
     EXPECT_EQ(frames, 53);
     EXPECT_EQ(c->y, 583);
     EXPECT_EQ(c->x, 375 + 50 + 2);
-    EXPECT_EQ(player_state, PLAYER_WALK_RIGHT);
+    EXPECT_EQ(player_state, player_states::walk_right);
     EXPECT_EQ(fall_count, 0);
     EXPECT_EQ(input_gate, 0);
     // The forced walk: one whole cycle to the right, no key needed.
     for (int k = 0; k < 5; k++) frame();
     EXPECT_EQ(c->x, 427 + 20);
-    EXPECT_EQ(player_state, PLAYER_STAND);
+    EXPECT_EQ(player_state, player_states::stand);
 }
 
 TEST_F(Player, CyanIsJumpedThroughAndLandedOnYellowStopsTheRise) {
@@ -234,17 +235,17 @@ TEST_F(Player, CyanIsJumpedThroughAndLandedOnYellowStopsTheRise) {
         fill_map(250, 240, 410, 245, t.color);
         control* c = spawn_player(330, 283);
         for (int k = 0; k < 6; k++) frame(hold({KEY_UP}));
-        ASSERT_EQ(player_state, PLAYER_JUMP_UP);
+        ASSERT_EQ(player_state, player_states::jump_up);
         int top = c->y, jump_frames = 1;
-        while (player_state == PLAYER_JUMP_UP && jump_frames < 50) {
+        while (player_state == player_states::jump_up && jump_frames < 50) {
             frame();
             jump_frames++;
             if (c->y < top) top = c->y;
         }
         EXPECT_EQ(jump_frames, 9);  // the jump lasts 9 frames whatever stops it
         EXPECT_EQ(top, t.top_y);
-        for (int k = 0; k < 30 && player_state != PLAYER_STAND; k++) frame();
-        EXPECT_EQ(player_state, PLAYER_STAND);
+        for (int k = 0; k < 30 && player_state != player_states::stand; k++) frame();
+        EXPECT_EQ(player_state, player_states::stand);
         EXPECT_EQ(c->y, t.landing_y);
     }
 }
@@ -257,9 +258,9 @@ TEST_F(Player, IdlesAfterTwentyFiveSecondsWithoutAMove) {
     frame();                    // the first run starts the idle timer at 0
     timers[IDLE_TIMER] = 2497;  // the frame adds 3 hundredths: 2500, not above
     frame();
-    EXPECT_EQ(player_state, PLAYER_STAND);
+    EXPECT_EQ(player_state, player_states::stand);
     frame();
-    EXPECT_EQ(player_state, PLAYER_IDLE);
+    EXPECT_EQ(player_state, player_states::idle);
     EXPECT_EQ(c->graphic, 8);
 
     // UP alone, released: the straight jump 5 frames later, the idle
@@ -269,11 +270,11 @@ TEST_F(Player, IdlesAfterTwentyFiveSecondsWithoutAMove) {
     EXPECT_EQ(timers[IDLE_TIMER], 0);
     for (int k = 1; k < 5; k++) {
         frame();
-        EXPECT_EQ(player_state, PLAYER_IDLE);
+        EXPECT_EQ(player_state, player_states::idle);
         EXPECT_EQ(c->graphic, 8);
     }
     frame();
-    EXPECT_EQ(player_state, PLAYER_JUMP_UP);
+    EXPECT_EQ(player_state, player_states::jump_up);
 }
 
 TEST_F(Player, FromIdleADirectionDuringTheWaitJumpsDiagonally) {
@@ -282,11 +283,11 @@ TEST_F(Player, FromIdleADirectionDuringTheWaitJumpsDiagonally) {
     frame();
     timers[IDLE_TIMER] = 3000;
     frame();
-    ASSERT_EQ(player_state, PLAYER_IDLE);
+    ASSERT_EQ(player_state, player_states::idle);
     frame(hold({KEY_UP}));
     frame();
     frame(hold({KEY_LEFT}));
-    EXPECT_EQ(player_state, PLAYER_JUMP_LEFT);
+    EXPECT_EQ(player_state, player_states::jump_left);
 }
 
 TEST_F(Player, AStateOutsideTheMachineBecomesStand) {
@@ -295,7 +296,7 @@ TEST_F(Player, AStateOutsideTheMachineBecomesStand) {
     frame();
     player_state = 11;
     frame();
-    EXPECT_EQ(player_state, PLAYER_STAND);
+    EXPECT_EQ(player_state, player_states::stand);
     EXPECT_EQ(c->x, 330);
 }
 

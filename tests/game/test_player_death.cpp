@@ -23,7 +23,7 @@ class level_stand_in : public CPROCESS {
         BODY_BEGIN;
         priority = 9;
         coord_space = COORDS_UNDRAWN;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}
@@ -44,7 +44,7 @@ void settle() {
 int frames_until_dying(int limit = 6) {
     for (int f = 1; f <= limit; f++) {
         frame();
-        if (player_state == PLAYER_DYING) return f;
+        if (player_state == player_states::dying) return f;
     }
     return 0;
 }
@@ -62,10 +62,10 @@ TEST_F(PlayerDeath, AMoveStartedInTheFrameOfTheContactRunsAndTheContactKillsNext
     still_enemy(330, 283);
     settle();
     frame(hold({KEY_RIGHT}));
-    EXPECT_EQ(player_state, PLAYER_WALK_RIGHT);
+    EXPECT_EQ(player_state, player_states::walk_right);
     EXPECT_EQ(c->x, 334);
     frame(hold({KEY_RIGHT}));
-    EXPECT_EQ(player_state, PLAYER_DYING);
+    EXPECT_EQ(player_state, player_states::dying);
 }
 
 TEST_F(PlayerDeath, AnIdlePlayerIsNotKilledUntilAMoveStarts) {
@@ -76,18 +76,18 @@ TEST_F(PlayerDeath, AnIdlePlayerIsNotKilledUntilAMoveStarts) {
     still_enemy(330, 283);
     for (int f = 0; f < 10; f++) {
         frame();
-        EXPECT_EQ(player_state, PLAYER_IDLE) << "frame " << f;
+        EXPECT_EQ(player_state, player_states::idle) << "frame " << f;
     }
     frame(hold({KEY_LEFT}));
-    EXPECT_EQ(player_state, PLAYER_WALK_LEFT);
+    EXPECT_EQ(player_state, player_states::walk_left);
     frame();
-    EXPECT_EQ(player_state, PLAYER_DYING);
+    EXPECT_EQ(player_state, player_states::dying);
     EXPECT_EQ(lives, 9);
 }
 
 TEST_F(PlayerDeath, WithLivesLeftThirteenPicturesThenAKeyThenTheSavedState) {
     floor_at(0, 1000);
-    saved_state = PLAYER_FALL;
+    saved_state = player_states::fall;
     saved_flags = FLAG_MIRROR_H;
     control* c = spawn_player(330, 283);
     frame();          // its first run takes the respawn point
@@ -100,7 +100,8 @@ TEST_F(PlayerDeath, WithLivesLeftThirteenPicturesThenAKeyThenTheSavedState) {
 
     for (int k = 1; k <= 13; k++) {
         frame();
-        ASSERT_EQ(player_state, k < 13 ? PLAYER_DYING : PLAYER_FALL) << "death frame " << k;
+        ASSERT_EQ(player_state, k < 13 ? player_states::dying : player_states::fall)
+            << "death frame " << k;
         EXPECT_EQ(c->graphic, death_graphics[k]) << "death frame " << k;
         EXPECT_EQ(c->size, k < 13 ? 100 : 0);
         EXPECT_EQ(count_listed("boca"), 0);  // every bubble ended
@@ -133,8 +134,8 @@ TEST_F(PlayerDeath, WithLivesLeftThirteenPicturesThenAKeyThenTheSavedState) {
     frame();
     EXPECT_EQ(c->y, 205);
     EXPECT_EQ(c->graphic, death_graphics[13]);
-    for (int f = 0; f < 30 && player_state == PLAYER_FALL; f++) frame();
-    EXPECT_EQ(player_state, PLAYER_STAND);
+    for (int f = 0; f < 30 && player_state == player_states::fall; f++) frame();
+    EXPECT_EQ(player_state, player_states::stand);
     EXPECT_EQ(c->y, 283);
     EXPECT_EQ(lives, 8);
 }

@@ -73,7 +73,7 @@ TEST_F(PlayerFire, AHeldPressFiresInTheFrameAfterAWalkStarts) {
     }
     EXPECT_EQ(fire_request, 1);
     frame(hold({KEY_Z, KEY_RIGHT}));
-    EXPECT_EQ(player_state, PLAYER_WALK_RIGHT);
+    EXPECT_EQ(player_state, player_states::walk_right);
     EXPECT_EQ(new_shots(), 0);
     frame(hold({KEY_Z, KEY_RIGHT}));
     EXPECT_EQ(new_shots(), 1);
@@ -84,7 +84,7 @@ TEST_F(PlayerFire, NeverWhileJumpingStraightUp) {
     floor_at(0, 3839);
     spawn_player(100, 283);
     for (int f = 0; f < 6; f++) frame(hold({KEY_UP}));
-    ASSERT_EQ(player_state, PLAYER_JUMP_UP);
+    ASSERT_EQ(player_state, player_states::jump_up);
     int shots = 0;
     for (int f = 0; f < 20; f++) {
         frame(hold({f % 2 ? KEY_Z : 0}));
@@ -265,7 +265,7 @@ class sleeper : public CPROCESS {
             } else if (slept_at && frames == slept_at + 2) {
                 send_signal_to_type("disparo", STATUS_AWAKE);
             }
-            FRAME;
+            frame_yield;
         }
         BODY_END;
     }

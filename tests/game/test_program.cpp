@@ -398,7 +398,7 @@ class probe : public CPROCESS {
     void body() override {
         probe_runs++;
         BODY_BEGIN;
-        for (;;) FRAME;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}
@@ -413,12 +413,12 @@ class requester : public CPROCESS {
     void body() override {
         BODY_BEGIN;
         priority = 5;
-        FRAME;
+        frame_yield;
         new probe;
         game_phase = 1;
         level_number = ask_level;
-        FRAME;
-        for (;;) FRAME;
+        frame_yield;
+        for (;;) frame_yield;
         BODY_END;
     }
     void draw_hook(BITMAP*) override {}
