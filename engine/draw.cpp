@@ -8,6 +8,7 @@
 #include "core.h"
 #include "fastsprite.h"
 #include "geometry.h"
+#include "helpers.h"
 #include "input.h"
 #include "process.h"
 #include "resources.h"
@@ -40,39 +41,6 @@ struct CDRAWARGS {
 };
 
 // ---------------------------------------------------------------- helpers
-
-static void clip_to_region(BITMAP* target, int region) {
-    if (region >= 0 && region < MAX_REGIONS) {
-        const CREGION& r = resources.regions[region];
-        set_clip_rect(target, r.x0, r.y0, r.x1, r.y1);
-    } else {
-        set_clip_rect(target, 0, 0, target->w, target->h);
-    }
-    set_clip_state(target, TRUE);
-}
-
-// Allegro's angle for whole degrees d, turned the other way: 256 steps to
-// the circle, reduced before it becomes 16.16 fixed point.
-static fixed allegro_angle(int64_t steps) {
-    int64_t a = steps % 256;
-    if (a < 0) a += 256;
-    return (fixed)(a * 65536);
-}
-
-// Allegro's inline rotate_scaled_sprite shifts the position left as an int,
-// undefined for negative positions in C++17; the same call with the sums made
-// in 64 bits (the callers keep positions and sizes inside DRAW_COORD_LIMIT).
-static void rotated_sprite(BITMAP* target, BITMAP* sprite, int64_t x, int64_t y, fixed angle,
-                           fixed scale, int v_flip) {
-    int64_t fx = x * 65536 + ((int64_t)sprite->w * scale) / 2;
-    int64_t fy = y * 65536 + ((int64_t)sprite->h * scale) / 2;
-    int64_t cx = (int64_t)sprite->w * 32768, cy = (int64_t)sprite->h * 32768;
-    if (fx < INT32_MIN || fx > INT32_MAX || fy < INT32_MIN || fy > INT32_MAX || cx > INT32_MAX ||
-        cy > INT32_MAX)
-        return;
-    target->vtable->pivot_scaled_sprite_flip(target, sprite, (fixed)fx, (fixed)fy, (fixed)cx,
-                                             (fixed)cy, angle, scale, v_flip);
-}
 
 // An unrotated, unscaled sprite: a masked copy puts exactly the pixels the
 // rotate-and-scale routine would (the fast-path tests compare the two over
@@ -201,7 +169,7 @@ void draw_process(CPROCESS* p, BITMAP* target, int source, int origin_x, int ori
     fixed scale = ftofix(a.size / 100.0);
     int flip = a.flags & 3;
     int64_t d = (flip == FLAG_MIRROR_H || flip == 3) ? (int64_t)deg + 180 : deg;
-    fixed angle = allegro_angle(-((d * 32) / 45));
+    fixed angle = binary_angle(-((d * 32) / 45));
     int v_flip = flip == FLAG_MIRROR_H || flip == FLAG_MIRROR_V;
     if (!plain_sprite(target, bitmap, dx, dy, angle, scale, v_flip))
         rotated_sprite(target, bitmap, dx, dy, angle, scale, v_flip);
@@ -342,7 +310,7 @@ void draw_mouse_pointer(CMOUSE* m, BITMAP* target) {
     fixed scale = ftofix(m->size / 100.0);
     int64_t e = -(int64_t)m->angle / 1000;
     int k = (m->flags == 1 || m->flags == 3) ? 180 : 0;
-    fixed angle = allegro_angle(((e + k) * 32) / 45);
+    fixed angle = binary_angle(((e + k) * 32) / 45);
     if (m->flags == 1 || m->flags == 2)
         rotated_sprite(target, g->bitmap, dx, dy, angle, scale, 1);
     else

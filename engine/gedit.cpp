@@ -6,6 +6,7 @@
 
 #include "core.h"
 #include "draw.h"
+#include "helpers.h"
 #include "resources.h"
 #include "video.h"
 
@@ -76,16 +77,7 @@ int blended_put_ok(BITMAP* src, BITMAP* dst, int x, int y) {
            (int64_t)y + src->h > 0;
 }
 
-// Allegro's angle in 16.16 for a turn of k binary degrees, wrapped into one
-// turn first so the shift never sees a negative or oversized value.
-fixed binary_angle(int64_t k) {
-    int64_t a = ((k % 256) + 256) % 256;
-    return (fixed)(a * 65536);
-}
-
-// src scaled, turned and mirrored, centred at (x, y) of target. The fixed-
-// point arguments of Allegro's rotated sprite are worked out here in 64 bits
-// and the draw is dropped when they do not fit.
+// src scaled, turned and mirrored, centred at (x, y) of target.
 void rotated_put(BITMAP* target, BITMAP* src, int x, int y, int angle, int size, int flags) {
     if (!target || !src || size <= 0) return;
     int64_t sw = (int64_t)src->w * size / 100, sh = (int64_t)src->h * size / 100;
@@ -109,15 +101,7 @@ void rotated_put(BITMAP* target, BITMAP* src, int x, int y, int angle, int size,
             k = e * 32 / 45;
             break;
     }
-    fixed scale = ftofix(size / 100.0);
-    int64_t fx = dx * 65536 + ((int64_t)src->w * scale) / 2;
-    int64_t fy = dy * 65536 + ((int64_t)src->h * scale) / 2;
-    int64_t cx = (int64_t)src->w * 32768, cy = (int64_t)src->h * 32768;
-    if (fx < INT32_MIN || fx > INT32_MAX || fy < INT32_MIN || fy > INT32_MAX || cx > INT32_MAX ||
-        cy > INT32_MAX)
-        return;
-    target->vtable->pivot_scaled_sprite_flip(target, src, (fixed)fx, (fixed)fy, (fixed)cx,
-                                             (fixed)cy, binary_angle(k), scale, v_flip);
+    rotated_sprite(target, src, dx, dy, binary_angle(k), ftofix(size / 100.0), v_flip);
 }
 
 // Registers bmp (and its points) in the system set: a freed code first, else

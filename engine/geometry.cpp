@@ -8,17 +8,12 @@
 
 #include "core.h"
 #include "draw.h"
+#include "helpers.h"
 #include "process.h"
 #include "resources.h"
 #include "scroll.h"
 
 // ---------------------------------------------------------------- helpers
-
-static int clamp_int(int64_t v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return (int)v;
-}
 
 // Flags values that mirror top to bottom (drawn as a half turn).
 static bool flips_vertically(int flags) {

@@ -8,6 +8,7 @@
 
 #include "core.h"
 #include "draw.h"
+#include "helpers.h"
 #include "input.h"
 #include "process.h"
 #include "proctable.h"
@@ -36,10 +37,6 @@ const int COLLISION_PREFETCH = 8;
 
 int depth_is_valid(int depth) {
     return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
-}
-
-int bytes_per_pixel(int depth) {
-    return (depth + 1) / 8;
 }
 
 // Every name has at most 49 characters, so a longer pattern matches nothing
@@ -229,7 +226,7 @@ int approx_distance(int x0, int y0, int x1, int y1) {
     if (dy < 0) dy = -dy;
     int64_t m = dx < dy ? dx : dy;
     int64_t d = dx + dy - (m >> 1) - (m >> 2) + (m >> 3) + (m >> 4);
-    return d > INT32_MAX ? INT32_MAX : (int)d;
+    return clamp_int(d);
 }
 
 const char* process_type_name(CPROCESS* p) {

@@ -8,11 +8,8 @@
 
 #include "core.h"
 #include "formats.h"
+#include "helpers.h"
 #include "process.h"
-
-static int clamp_int(int64_t v) {
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
-}
 
 void set_region(int n, int x, int y, int w, int h) {
     if (n < 0 || n >= MAX_REGIONS || w <= 0 || h <= 0) return;

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core.h"
+
 // ---------------------------------------------------------------- helpers
 
 static void release_entry(CGRAPHIC* g) {
@@ -116,7 +118,6 @@ CGRAPHIC* find_graphic(CRESOURCES* r, int collection, int code) {
 }
 
 BITMAP* graphic_bitmap(int collection, int code) {
-    extern CRESOURCES resources;
     CGRAPHIC* g = find_graphic(&resources, collection, code);
     return g ? g->bitmap : NULL;
 }

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "core.h"
+#include "helpers.h"
 #include "loop.h"
 #include "process.h"
 #include "resources.h"
@@ -46,10 +47,6 @@ void set_full_redraw(CSCROLL* s, int on) {
     __atomic_store_n(&s->full_redraw, on, __ATOMIC_RELAXED);
 }
 
-int clamp_int(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v;
-}
-
 void clamp_axis(int* pos, int size, int view) {
     if (*pos > size - view) *pos = size - view;
     if (*pos < 0) *pos = 0;
@@ -71,11 +68,6 @@ void first_tile(int64_t offset, int size, int view, bool tiled, int* first, int*
     if (m > 0) m -= size;
     *first = m;
     *count = tiled ? (view - m - 1) / size + 1 : 1;
-}
-
-void clip_to(BITMAP* b, int x0, int y0, int x1, int y1) {
-    set_clip_rect(b, x0, y0, x1, y1);
-    set_clip_state(b, TRUE);
 }
 
 // Tiles (x + i * gw, y + j * gh) for i < cols, j < rows.
@@ -211,7 +203,7 @@ void draw_back_plane(CSCROLL* s) {
     const CREGION& r = region_of(s);
     const int x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1, w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
-    clip_to(back_buffer, x0, y0, x1 - 1, y1 - 1);
+    clip_to_rect(back_buffer, x0, y0, x1 - 1, y1 - 1);
 
     const int64_t ox = -(int64_t)s->back_x, oy = -(int64_t)s->back_y;
     if (scroll_cache && !needs_full_redraw(s) && ox == s->cached_offset_x &&
@@ -248,7 +240,7 @@ void draw_back_plane(CSCROLL* s) {
             int sx1 = dx < 0 ? x1 - 1 : x0 + (int)dx;
             int first = tile_x ? (sx0 - mx) / g->w : 0;
             int count = tile_x ? (sx1 - mx) / g->w - first + 1 : 1;
-            clip_to(back_buffer, sx0 < x0 ? x0 : sx0, y0, sx1 > x1 - 1 ? x1 - 1 : sx1, y1 - 1);
+            clip_to_rect(back_buffer, sx0 < x0 ? x0 : sx0, y0, sx1 > x1 - 1 ? x1 - 1 : sx1, y1 - 1);
             blit_tiles(g, mx + first * g->w, my, count, rows);
         }
         if (dy != 0) {
@@ -256,7 +248,7 @@ void draw_back_plane(CSCROLL* s) {
             int sy1 = dy < 0 ? y1 - 1 : y0 + (int)dy;
             int first = tile_y ? (sy0 - my) / g->h : 0;
             int count = tile_y ? (sy1 - my) / g->h - first + 1 : 1;
-            clip_to(back_buffer, x0, sy0 < y0 ? y0 : sy0, x1 - 1, sy1 > y1 - 1 ? y1 - 1 : sy1);
+            clip_to_rect(back_buffer, x0, sy0 < y0 ? y0 : sy0, x1 - 1, sy1 > y1 - 1 ? y1 - 1 : sy1);
             blit_tiles(g, mx, my + first * g->h, cols, count);
         }
     }
@@ -275,7 +267,7 @@ void draw_front_plane(CSCROLL* s) {
     int gx, gy, cols, rows;
     first_tile(-(int64_t)s->front_x, f->w, w, s->flags & SCROLL_TILE_FRONT_X, &gx, &cols);
     first_tile(-(int64_t)s->front_y, f->h, h, s->flags & SCROLL_TILE_FRONT_Y, &gy, &rows);
-    clip_to(back_buffer, r.x0, r.y0, r.x1 - 1, r.y1 - 1);
+    clip_to_rect(back_buffer, r.x0, r.y0, r.x1 - 1, r.y1 - 1);
     for (int j = 0; j < rows; j++)
         for (int i = 0; i < cols; i++)
             masked_blit(f, back_buffer, 0, 0, r.x0 + gx + i * f->w, r.y0 + gy + j * f->h, f->w,

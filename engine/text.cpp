@@ -8,6 +8,7 @@
 #include "formats.h"
 #include "fpg.h"
 #include "gedit.h"
+#include "helpers.h"
 #include "loop.h"
 #include "palette.h"
 #include "resources.h"
@@ -24,12 +25,6 @@ namespace {
 // but damage in the file.
 const int MAX_GLYPH_SIDE = 4096;
 const int MAX_GLYPH_Y_OFFSET = 32767;
-
-int clamp_int(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return (int)v;
-}
 
 void release_font(CFONT* f) {
     for (int c = 0; c < 256; c++) {
@@ -213,13 +208,7 @@ void draw_text(BITMAP* dest, int font, int x, int y, int align, int spacing, int
         if (align == 2 || align == 5 || align == 8) x -= w;
     }
 
-    if (region >= 0 && region < MAX_REGIONS) {
-        const CREGION& r = resources.regions[region];
-        set_clip_rect(dest, r.x0, r.y0, r.x1, r.y1);
-    } else {
-        set_clip_rect(dest, 0, 0, dest->w, dest->h);
-    }
-    set_clip_state(dest, TRUE);
+    clip_to_region(dest, region);
 
     if (font == 0) {
         textout_ex(dest, ::font, text, x, y, text_color, -1);

@@ -5,6 +5,7 @@
 
 #include "core.h"
 #include "draw.h"
+#include "helpers.h"
 #include "loop.h"
 #include "palette.h"
 #include "scroll.h"
@@ -58,10 +59,6 @@ static const int mode_sizes[VIDEO_MODE_COUNT][2] = {
     {320, 200}, {320, 240}, {320, 400}, {360, 240}, {360, 360},  {376, 282},
     {400, 300}, {640, 400}, {640, 480}, {800, 600}, {1024, 768},
 };
-
-static int bytes_per_pixel(int depth) {
-    return (depth + 1) / 8;
-}
 
 static void destroy_and_clear(BITMAP** b) {
     if (*b) {
