@@ -30,6 +30,19 @@ static void reparent_orphans(CPROCESS* dying) {
         if (n->process->parent == dying) n->process->parent = heir;
 }
 
+static void note_box_basis(CPROCESS* p) {
+    p->box_basis = {p->x,       p->y,           p->angle,           p->size, p->collection,
+                    p->graphic, p->coord_space, p->direction_table, p->flags};
+}
+
+static bool box_basis_differs(const CPROCESS* p) {
+    const CBOX_BASIS& b = p->box_basis;
+    return p->x != b.x || p->y != b.y || p->angle != b.angle || p->size != b.size ||
+           p->collection != b.collection || p->graphic != b.graphic ||
+           p->coord_space != b.coord_space || p->direction_table != b.direction_table ||
+           p->flags != b.flags;
+}
+
 // ---------------------------------------------------------------- class
 
 CPROCESS::CPROCESS()
@@ -79,7 +92,8 @@ CPROCESS::CPROCESS()
       prev_centre_offset_y(0),
       resume_point(0),
       resume_code(0),
-      state_bits(STATE_REFRESH_XY | STATE_REFRESH_Z | STATE_REFRESH_PRIORITY) {
+      state_bits(STATE_REFRESH_XY | STATE_REFRESH_Z | STATE_REFRESH_PRIORITY),
+      box_basis{0, 0, 0, 100, 1, 0, COORDS_SCREEN, NULL, 0} {
     type_name[0] = 0;
     collision_cursor_type[0] = 0;
     search_cursor_type[0] = 0;
@@ -119,12 +133,22 @@ void frame_suspend(CPROCESS* p) {
             p->bounds.x1 += dx;
             p->bounds.y1 += dy;
         }
-        return;
+    } else {
+        compute_bounds(p);
     }
-    compute_bounds(p);
+    note_box_basis(p);
 }
 
 void frame_resume(CPROCESS* p) {
+    // The fast path moves the box by what the body itself moved since this
+    // resume; a change made while the body did not run is taken in here, in
+    // full. Scroll-space boxes are made anew at every frame point and draw
+    // pass anyway.
+    if (p->coord_space == COORDS_SCREEN && (p->state_bits & STATE_FRAMED) &&
+        (p->graphic > 0 || p->direction_table) && box_basis_differs(p)) {
+        compute_bounds(p);
+        note_box_basis(p);
+    }
     if (p->frame_percent >= 100) p->frame_percent -= 100;
     p->state_bits |= STATE_HAS_RUN | STATE_RESUMED;
     if ((p->x != p->prev_x || p->y != p->prev_y) && (p->state_bits & STATE_REFRESH_XY)) {

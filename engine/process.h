@@ -57,6 +57,13 @@ struct CBOUNDS {
     int x0, y0, x1, y1;
 };
 
+// The members a process's box was last computed or moved for.
+struct CBOX_BASIS {
+    int x, y, angle, size, collection, graphic, coord_space;
+    const int* direction_table;
+    uint8_t flags;
+};
+
 // ---------------------------------------------------------------- the class
 
 class CPROCESS {
@@ -122,11 +129,18 @@ class CPROCESS {
     int resume_point;
     uint8_t resume_code;
     uint8_t state_bits;
+    // What bounds was made for. A body that was changed while it did not
+    // run (asleep, frozen, or moved by another body) gets its box made again
+    // at its resume: the previous-frame copies then take in the change, and
+    // the fast path of the next frame point would move a stale box by zero.
+    CBOX_BASIS box_basis;
 };
 
 // First half of a frame point: marks the frame and refreshes the geometry.
 void frame_suspend(CPROCESS* p);
-// Second half: after the body came back through its resume point.
+// Second half: after the body came back through its resume point. A screen-
+// space box that no longer fits the process (changed while its body did not
+// run) is made again here, in full.
 void frame_resume(CPROCESS* p);
 // Makes p the youngest child of its parent (p->parent already set).
 void link_to_family(CPROCESS* p);

@@ -2,6 +2,7 @@
 // through the real table operations.
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,82 @@ TEST_F(QueryTest, AsleepIsNeverACandidateFrozenIs) {
     // Dead ones are passed over too, though still in the snapshot.
     frozen->status = STATUS_DEAD;
     EXPECT_EQ(find_collision(self, "mal_", 0), nullptr);
+}
+
+// Another body changes a process while it is asleep or frozen. While it does
+// not run, others see it where it last resumed; in the frame it wakes its box
+// is made again in full for its new place and picture (corners too, which the
+// fast path would keep), and a process that runs after it hits it there.
+TEST_F(QueryTest, ProcessChangedWhileItDidNotRunIsHitWhereItIsOnWaking) {
+    const int square = solid(20, 20, makecol16(255, 0, 0));
+    const int wide = solid(40, 10, makecol16(0, 255, 0));
+    const int dot = solid(4, 4, makecol16(0, 0, 255));
+    struct Case {
+        const char* what;
+        int status, graphic_before;
+        int x, size, angle, graphic;  // what the other body sets
+        int probe_x, probe_y;         // inside the new box only
+        CBOUNDS want;
+    } cases[] = {
+        {"moved asleep", STATUS_ASLEEP, square, 152, 100, 0, square, 150, 100, {142, 90, 162, 110}},
+        {"moved frozen", STATUS_FROZEN, square, 152, 100, 0, square, 150, 100, {142, 90, 162, 110}},
+        {"resized asleep",
+         STATUS_ASLEEP,
+         square,
+         100,
+         200,
+         0,
+         square,
+         116,
+         116,
+         {80, 80, 120, 120}},
+        {"new graphic frozen",
+         STATUS_FROZEN,
+         square,
+         100,
+         100,
+         0,
+         wide,
+         116,
+         100,
+         {80, 95, 120, 105}},
+        {"turned asleep", STATUS_ASLEEP, wide, 100, 100, 90000, wide, 100, 116, {95, 80, 105, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_engine_records();
+        Actor* t = new Actor("mal_t", 100, 100, c.graphic_before, SHAPE_BOX, 10, 0);
+        Actor* probe = new Actor("control", c.probe_x, c.probe_y, dot, SHAPE_BOX, 0, -5);
+        CPROCESS* hit = NULL;
+        probe->each_frame = [&](Actor* me) { hit = find_collision(me, "mal_", 0); };
+        run_frames(3);
+        ASSERT_EQ(hit, nullptr);  // the probe lies outside the old box
+        send_signal(t, c.status);
+        run_frames(1);
+        t->x = c.x;
+        t->size = c.size;
+        t->angle = c.angle;
+        t->graphic = c.graphic;
+        run_frames(2);
+        EXPECT_EQ(hit, nullptr);  // not running: seen where it last resumed
+        send_signal(t, STATUS_AWAKE);
+        run_frames(1);
+        EXPECT_EQ(hit, t);
+        for (const CBOUNDS& b : {t->bounds, t->prev_bounds}) {
+            EXPECT_EQ(b.x0, c.want.x0);
+            EXPECT_EQ(b.y0, c.want.y0);
+            EXPECT_EQ(b.x1, c.want.x1);
+            EXPECT_EQ(b.y1, c.want.y1);
+        }
+        EXPECT_EQ(t->prev_x, c.x);
+        int left = INT_MAX, top = INT_MAX;
+        for (const CPOINT& k : t->corners) {
+            left = std::min(left, k.x);
+            top = std::min(top, k.y);
+        }
+        EXPECT_EQ(left, c.want.x0);
+        EXPECT_EQ(top, c.want.y0);
+    }
 }
 
 // Until its first resume a process finds nothing and nobody finds it.
