@@ -21,7 +21,7 @@ ogg_playback::Outcome decode_into(OggFeed* f, void* buf) {
     char* p = static_cast<char*>(buf);
     int left = f->stream_buffer_bytes;
     while (left > 0) {
-        long n = ov_read(&f->decoder, p, left, 0, 2, 0, &f->section);
+        long n = ogg_playback::read_frames(f, p, left);
         if (n == OV_HOLE) continue;
         if (n < 0) {
             free_audio_stream_buffer(f->stream);
