@@ -16,6 +16,9 @@
 //    recursive, and it holds no player lock then). The stream itself, whose
 //    voice Allegro frees in tables that are not thread-safe, is stopped by the
 //    owner's next call (settle).
+// MUSIC_TEST_UNLOCKED_REFILL and MUSIC_TEST_UNLOCKED_COMMIT drop the refill's or
+// the commit's lock; only test builds that check the thread checker sees that
+// race define them.
 #pragma once
 
 #include <allegro.h>
@@ -138,7 +141,9 @@ template <class P, class Decode>
 int refill(P* p, bool on_timer, TimerProc timer_proc, bool (*tail_step)(const P*), Decode decode) {
     Outcome out;
     {
+#ifndef MUSIC_TEST_UNLOCKED_REFILL  // defined only by a test build that must race
         std::lock_guard<std::mutex> hold(p->lock);
+#endif
         if (!playing_locked(p)) return -1;
         void* buf = get_audio_stream_buffer(p->stream);
         if (!buf) return 0;
