@@ -21,7 +21,7 @@ ogg_playback::Outcome decode_into(OggFeed* f, void* buf) {
     char* p = static_cast<char*>(buf);
     int left = f->stream_buffer_bytes;
     while (left > 0) {
-        long n = ov_read(&f->decoder, p, left, 0, 2, 0, &f->section);
+        long n = ogg_playback::read_frames(f, p, left);
         if (n == OV_HOLE) continue;
         if (n < 0) {
             free_audio_stream_buffer(f->stream);
@@ -182,7 +182,9 @@ void* ogg_feed_next_block_buffer(OggFeed* f) {
 
 void ogg_feed_commit_block(OggFeed* f, int final_bytes) {
     if (!f) return;
+#ifndef MUSIC_TEST_UNLOCKED_COMMIT  // defined only by a test build that must race
     std::lock_guard<std::mutex> hold(f->lock);
+#endif
     // Once the last block was given there is nothing more to commit.
     if (f->next_block_wanted != -1 || f->final_length != -1) return;
     const uint8_t* current = f->current_block == 1 ? f->block_a : f->block_b;

@@ -37,6 +37,12 @@ struct OggFeed {
     // silenced there, but freed by the owner's next call (Allegro's voice
     // allocation is not thread-safe, so only the owner thread frees voices).
     int stop_pending;
+    // Decoded bytes of a sample frame that the end of the last stream buffer cut
+    // (three or more channels); the next buffer starts with them. Room for a frame
+    // of 255 channels, the most a Vorbis stream can have.
+    char carry[510];
+    int carry_start;
+    int carry_bytes;
 };
 
 // NULL unless 0 < block_bytes <= INT_MAX/2 and first_block holds the stream headers.

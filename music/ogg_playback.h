@@ -16,6 +16,9 @@
 //    recursive, and it holds no player lock then). The stream itself, whose
 //    voice Allegro frees in tables that are not thread-safe, is stopped by the
 //    owner's next call (settle).
+// MUSIC_TEST_UNLOCKED_REFILL and MUSIC_TEST_UNLOCKED_COMMIT drop the refill's or
+// the commit's lock; only test builds that check the thread checker sees that
+// race define them.
 #pragma once
 
 #include <allegro.h>
@@ -23,6 +26,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace ogg_playback {
@@ -137,7 +141,9 @@ template <class P, class Decode>
 int refill(P* p, bool on_timer, TimerProc timer_proc, bool (*tail_step)(const P*), Decode decode) {
     Outcome out;
     {
+#ifndef MUSIC_TEST_UNLOCKED_REFILL  // defined only by a test build that must race
         std::lock_guard<std::mutex> hold(p->lock);
+#endif
         if (!playing_locked(p)) return -1;
         void* buf = get_audio_stream_buffer(p->stream);
         if (!buf) return 0;
@@ -185,6 +191,39 @@ int is_playing(P* p, TimerProc timer_proc) {
     settle(p, timer_proc);
     std::lock_guard<std::mutex> hold(p->lock);
     return p->stream ? -1 : 0;
+}
+
+// Bytes of one 16-bit sample frame of the link being decoded (what ov_read
+// itself divides by; a chained stream may change it).
+inline int frame_bytes(OggVorbis_File* decoder) {
+    vorbis_info* vi = ov_info(decoder, -1);
+    return vi && vi->channels > 0 ? vi->channels * 2 : 2;
+}
+
+// ov_read (little-endian, 16-bit, unsigned) of at most `bytes` into out, with
+// ov_read's results. ov_read refuses a request below one frame (OV_EINVAL), which
+// the end of a buffer gives with three or more channels, so only whole frames are
+// asked for; when not even one fits, a frame is decoded into the carry, the part
+// that fits is given now and the rest first at the next call.
+template <class P>
+long read_frames(P* p, char* out, int bytes) {
+    if (p->carry_bytes > 0) {
+        int n = bytes < p->carry_bytes ? bytes : p->carry_bytes;
+        std::memcpy(out, p->carry + p->carry_start, n);
+        p->carry_start += n;
+        p->carry_bytes -= n;
+        return n;
+    }
+    int frame = frame_bytes(&p->decoder);
+    if (bytes >= frame)
+        return ov_read(&p->decoder, out, bytes - bytes % frame, 0, 2, 0, &p->section);
+    long n = ov_read(&p->decoder, p->carry, frame, 0, 2, 0, &p->section);
+    if (n <= 0) return n;
+    int given = n < bytes ? static_cast<int>(n) : bytes;
+    std::memcpy(out, p->carry, given);
+    p->carry_start = given;
+    p->carry_bytes = static_cast<int>(n) - given;
+    return given;
 }
 
 // ov_info of the whole stream: -1 for two or more channels; false when the rate

@@ -11,8 +11,19 @@ namespace {
 // Vorbis blocks are at most 8192 samples long and overlap by half.
 const ogg_int64_t MAX_FRAMES_PER_BYTE = 4096;
 
+// Every seek drops the carry: it belongs to the old position.
+void raw_seek_locked(OggTrack* t, ogg_int64_t pos) {
+    t->carry_bytes = 0;
+    ov_raw_seek(&t->decoder, pos);
+}
+
+void time_seek_locked(OggTrack* t, double seconds) {
+    t->carry_bytes = 0;
+    ov_time_seek(&t->decoder, seconds);
+}
+
 void rewind_locked(OggTrack* t) {
-    ov_raw_seek(&t->decoder, 0);
+    raw_seek_locked(t, 0);
 }
 
 // The track's decoding step of a refill (lock held).
@@ -21,7 +32,7 @@ ogg_playback::Outcome decode_into(OggTrack* t, void* buf) {
     int left = t->stream_buffer_bytes;
     bool rewound = false;  // rewound in this refill with nothing decoded since
     while (left > 0) {
-        long n = ov_read(&t->decoder, p, left, 0, 2, 0, &t->section);
+        long n = ogg_playback::read_frames(t, p, left);
         if (n == OV_HOLE) continue;
         if (n < 0) {
             free_audio_stream_buffer(t->stream);
@@ -243,38 +254,38 @@ void ogg_track_rewind(OggTrack* t) {
 void ogg_track_seek_ms(OggTrack* t, int ms) {
     if (!t) return;
     std::lock_guard<std::mutex> hold(t->lock);
-    ov_time_seek(&t->decoder, ms * 0.001);
+    time_seek_locked(t, ms * 0.001);
 }
 
 void ogg_track_seek_seconds(OggTrack* t, int s) {
     if (!t) return;
     std::lock_guard<std::mutex> hold(t->lock);
-    ov_time_seek(&t->decoder, static_cast<double>(s));
+    time_seek_locked(t, static_cast<double>(s));
 }
 
 void ogg_track_seek_byte(OggTrack* t, int pos) {
     if (!t) return;
     std::lock_guard<std::mutex> hold(t->lock);
-    if (pos >= 0 && pos < t->length) ov_raw_seek(&t->decoder, pos);
+    if (pos >= 0 && pos < t->length) raw_seek_locked(t, pos);
 }
 
 void ogg_track_skip_ms(OggTrack* t, int ms) {
     if (!t) return;
     std::lock_guard<std::mutex> hold(t->lock);
-    ov_time_seek(&t->decoder, ov_time_tell(&t->decoder) + ms * 0.001);
+    time_seek_locked(t, ov_time_tell(&t->decoder) + ms * 0.001);
 }
 
 void ogg_track_skip_seconds(OggTrack* t, int s) {
     if (!t) return;
     std::lock_guard<std::mutex> hold(t->lock);
-    ov_time_seek(&t->decoder, ov_time_tell(&t->decoder) + s);
+    time_seek_locked(t, ov_time_tell(&t->decoder) + s);
 }
 
 void ogg_track_skip_bytes(OggTrack* t, int d) {
     if (!t) return;
     std::lock_guard<std::mutex> hold(t->lock);
     long long target = static_cast<long long>(ov_raw_tell(&t->decoder)) + d;
-    if (target >= 0 && target < t->length) ov_raw_seek(&t->decoder, target);
+    if (target >= 0 && target < t->length) raw_seek_locked(t, target);
 }
 
 SAMPLE* ogg_track_decode_to_sample(OggTrack* t) {
@@ -301,7 +312,7 @@ SAMPLE* ogg_track_decode_to_sample(OggTrack* t) {
     long long left = total;
     while (left > 0) {
         int ask = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        long n = ov_read(&t->decoder, p, ask, 0, 2, 0, &t->section);
+        long n = ogg_playback::read_frames(t, p, ask);
         if (n == OV_HOLE) continue;
         if (n < 0) {
             rewind_locked(t);

@@ -28,6 +28,9 @@ struct OggTrack {
 
     std::mutex lock;   // as OggFeed::lock; also covers loop and the cursor
     int stop_pending;  // as OggFeed::stop_pending
+    char carry[510];   // as OggFeed::carry; dropped by every seek
+    int carry_start;
+    int carry_bytes;
 };
 
 // NULL for length < 0, no memory, or no Ogg Vorbis stream. The memory must

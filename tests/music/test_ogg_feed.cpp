@@ -339,6 +339,55 @@ TEST(OggFeed, HoleDoesNotStopDecoding) {
     ogg_feed_destroy(f);
 }
 
+// With 3, 5, 6 or 7 channels a 32768-byte buffer ends inside a sample frame
+// (6, 10, 12 or 14 bytes): the rest of that frame starts the next buffer, so the
+// whole track is handed over, byte for byte.
+TEST(OggFeed, EveryChannelCountPlaysToItsEnd) {
+    for (int channels : {3, 5, 6, 7}) {
+        SCOPED_TRACE(channels);
+        ToneParams s;
+        s.channels = channels;
+        Bytes data = encode_tone(s);
+        Decoded ref = decode_reference(data);
+        ASSERT_EQ(ref.channels, channels);
+        ASSERT_EQ(ref.pcm.size(), 44100u * channels * 2);
+        OggFeed* f = whole(data);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(ogg_feed_is_stereo(f), -1);
+        ASSERT_EQ(ogg_feed_play(f, 32768, 255, 128), 0);
+        Drained d = drain(f, feed_refill);
+        EXPECT_EQ(d.last(), 1);
+        expect_pcm(d.pcm, ref.pcm);
+        ogg_feed_destroy(f);
+    }
+}
+
+// A chained stream whose second link has more channels, starting when only 4
+// bytes of the first buffer are left: the frame is that of the link now read.
+TEST(OggFeed, LinkWithMoreChannelsAtTheEndOfABuffer) {
+    ToneParams a;
+    a.channels = 2;
+    a.seconds = (8191 + 0.5) / 44100;  // 32764 bytes
+    ToneParams b;
+    b.channels = 6;
+    b.seconds = 0.5;
+    b.serial = 4321;
+    Bytes data = encode_tone(a);
+    Bytes second = encode_tone(b);
+    data.insert(data.end(), second.begin(), second.end());
+    Bytes ref = decode_reference(encode_tone(a)).pcm;
+    ASSERT_EQ(ref.size(), 8191u * 4);
+    Bytes ref_second = decode_reference(second).pcm;
+    ref.insert(ref.end(), ref_second.begin(), ref_second.end());
+    OggFeed* f = whole(data);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ogg_feed_play(f, 32768, 255, 128), 0);
+    Drained d = drain(f, feed_refill);
+    EXPECT_EQ(d.last(), 1);
+    expect_pcm(d.pcm, ref);
+    ogg_feed_destroy(f);
+}
+
 TEST(OggFeed, BrokenLinkIsADecodingError) {
     Bytes data = mono_tone();
     Bytes bad = bogus_stream_start(999);

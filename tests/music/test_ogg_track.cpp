@@ -300,6 +300,60 @@ TEST(OggTrack, DecodeToSample) {
     ogg_track_destroy(t);
 }
 
+// With 3 or 6 channels a buffer ends inside a sample frame: the frame goes on in
+// the next buffer, and the end of a sample takes what fits of its last frame.
+TEST(OggTrack, MoreThanTwoChannelsPlayAndDecodeToTheEnd) {
+    for (int channels : {3, 6}) {
+        SCOPED_TRACE(channels);
+        ToneParams s;
+        s.channels = channels;
+        s.seconds = (10001 + 0.5) / 44100;  // 10001 stereo frames: 40004 bytes
+        Bytes data = encode_tone(s);
+        Bytes ref = decode_reference(data).pcm;
+        ASSERT_EQ(ref.size(), 10001u * channels * 2);
+        OggTrack* t = open(data);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(ogg_track_play(t, 32768, 255, 128), 0);
+        Drained d = drain(t, track_refill);
+        EXPECT_EQ(d.last(), 1);
+        ASSERT_GE(d.pcm.size(), ref.size());
+        EXPECT_TRUE(std::equal(ref.begin(), ref.end(), d.pcm.begin()));
+        EXPECT_TRUE(is_silence(d.pcm.data() + ref.size(), d.pcm.size() - ref.size()));
+
+        // The sample counts frames of the stereo stream, so it holds the start of
+        // the interleaved data, ending inside a frame of the track.
+        SAMPLE* sample = ogg_track_decode_to_sample(t);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->len, 10001u);
+        EXPECT_EQ(std::memcmp(sample->data, ref.data(), 10001 * 4), 0);
+        destroy_sample(sample);
+        // Nothing of that frame is left over for the next play.
+        ASSERT_EQ(ogg_track_play(t, 32768, 255, 128), 0);
+        Bytes again = refill_n(t, 1);
+        ASSERT_EQ(again.size(), 32768u);
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), ref.begin()));
+        ogg_track_destroy(t);
+    }
+}
+
+TEST(OggTrack, SeekDropsTheRestOfACutFrame) {
+    ToneParams s;
+    s.channels = 6;
+    Bytes data = encode_tone(s);
+    Bytes ref = decode_reference(data).pcm;
+    OggTrack* t = open(data);
+    ASSERT_EQ(ogg_track_play(t, 4096, 255, 128), 0);  // 4096 bytes end inside a frame
+    std::vector<int> results;
+    Bytes first = refill_n(t, 1, &results);
+    ASSERT_EQ(results, std::vector<int>{0});
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), ref.begin()));
+    ogg_track_seek_ms(t, 500);
+    Bytes next = refill_n(t, 1);
+    ASSERT_EQ(next.size(), 4096u);
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), ref.begin() + 22050 * 12));
+    ogg_track_destroy(t);
+}
+
 TEST(OggTrack, FileTrackOwnsItsFile) {
     Bytes data = stereo_tone();
     FILE* f = file_with(data);
