@@ -1,6 +1,7 @@
 #include "loop.h"
 
 #include <errno.h>
+#include <semaphore.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +28,8 @@ std::atomic<int> fps_ticks(0);
 std::atomic<int> frame_gate(0);
 uint8_t sound_installed = 0;
 COLOR_MAP translucency_table;
+uint8_t frame_wait_sleeps = 1;
+int frame_wait_timeout_ms = 100;
 
 void (*pre_draw_hook)() = NULL;
 void (*scroll_layer_hook)(int z, int* done) = NULL;
@@ -42,8 +45,22 @@ void tick_10ms() {
 }
 END_OF_FUNCTION(tick_10ms)
 
+namespace {
+
+// Woken by every frame tick. A semaphore, not a condition variable: posting
+// never blocks the timer thread, and a post made between the waiter's look
+// at the gate and its sleep is kept, so no wake-up is lost.
+struct CFRAME_SIGNAL {
+    sem_t sem;
+    CFRAME_SIGNAL() { sem_init(&sem, 0, 0); }
+};
+CFRAME_SIGNAL frame_signal;
+
+}  // namespace
+
 void frame_tick() {
     frame_gate.store(0);
+    sem_post(&frame_signal.sem);
 }
 END_OF_FUNCTION(frame_tick)
 
@@ -100,6 +117,10 @@ void engine_init(CENGINE* e) {
     install_int(tick_10ms, 10);
     install_int_ex(frame_tick, FRAME_TICK_25);
     frame_gate.store(1);
+    // Benchmark switch, not for players: the old polling wait, so that one
+    // benchmark run can measure both waits.
+    const char* wait = getenv("ENGINE_BENCH_POLLING_WAIT");
+    if (wait && wait[0] && strcmp(wait, "0") != 0) frame_wait_sleeps = 0;
     srand((unsigned)time(NULL));
     exit_message[0] = 0;
 }
@@ -158,6 +179,29 @@ void draw_pass(CENGINE* e) {
 }
 
 // ---------------------------------------------------------------- the loop
+
+void frame_wait() {
+    rest(1);  // every frame sleeps at least this long
+    if (frame_wait_sleeps) {
+        // Posts of ticks that came during the frame are stale: the gate
+        // tells whether a tick came, the semaphore only wakes us. Each
+        // wake-up looks at the gate again (an interrupted or timed-out wait
+        // is no tick).
+        while (sem_trywait(&frame_signal.sem) == 0) {
+        }
+        while (frame_gate.load() != 0) {
+            timespec until;
+            clock_gettime(CLOCK_REALTIME, &until);
+            long ns = until.tv_nsec + (long)frame_wait_timeout_ms * 1000000L;
+            until.tv_sec += ns / 1000000000L;
+            until.tv_nsec = ns % 1000000000L;
+            sem_timedwait(&frame_signal.sem, &until);
+        }
+    } else {
+        while (frame_gate.load() != 0) rest(1);
+    }
+    frame_gate.store(1);
+}
 
 static void exit_sequence() {
     int drawable = video_ready && screen;
@@ -246,10 +290,7 @@ void engine_run(CENGINE* e) {
             frames = 0;
         }
 
-        do {
-            rest(1);
-        } while (frame_gate.load() != 0);
-        frame_gate.store(1);
+        frame_wait();
 
         present_frame();
     }
