@@ -1,11 +1,13 @@
 #include "loop.h"
 
 #include <errno.h>
-#include <semaphore.h>
+#include <linux/futex.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "core.h"
 #include "draw.h"
@@ -16,6 +18,9 @@
 #include "proctable.h"
 #include "scroll.h"
 #include "video.h"
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "the frame gate is waited on as a futex word");
 
 // ---------------------------------------------------------------- state
 
@@ -47,20 +52,19 @@ END_OF_FUNCTION(tick_10ms)
 
 namespace {
 
-// Woken by every frame tick. A semaphore, not a condition variable: posting
-// never blocks the timer thread, and a post made between the waiter's look
-// at the gate and its sleep is kept, so no wake-up is lost.
-struct CFRAME_SIGNAL {
-    sem_t sem;
-    CFRAME_SIGNAL() { sem_init(&sem, 0, 0); }
-};
-CFRAME_SIGNAL frame_signal;
+// The frame wait sleeps on the gate itself: the kernel compares the gate
+// with 1 as it puts the waiter to sleep, so a tick that clears it in between
+// is never missed, and the timer thread only ever makes one call that does
+// not block.
+long gate_futex(int op, int value, const timespec* timeout) {
+    return syscall(SYS_futex, reinterpret_cast<int*>(&frame_gate), op, value, timeout, NULL, 0);
+}
 
 }  // namespace
 
 void frame_tick() {
     frame_gate.store(0);
-    sem_post(&frame_signal.sem);
+    gate_futex(FUTEX_WAKE_PRIVATE, 1, NULL);
 }
 END_OF_FUNCTION(frame_tick)
 
@@ -183,20 +187,11 @@ void draw_pass(CENGINE* e) {
 void frame_wait() {
     rest(1);  // every frame sleeps at least this long
     if (frame_wait_sleeps) {
-        // Posts of ticks that came during the frame are stale: the gate
-        // tells whether a tick came, the semaphore only wakes us. Each
-        // wake-up looks at the gate again (an interrupted or timed-out wait
-        // is no tick).
-        while (sem_trywait(&frame_signal.sem) == 0) {
-        }
-        while (frame_gate.load() != 0) {
-            timespec until;
-            clock_gettime(CLOCK_REALTIME, &until);
-            long ns = until.tv_nsec + (long)frame_wait_timeout_ms * 1000000L;
-            until.tv_sec += ns / 1000000000L;
-            until.tv_nsec = ns % 1000000000L;
-            sem_timedwait(&frame_signal.sem, &until);
-        }
+        // Every wake-up looks at the gate again: an interrupted or timed-out
+        // sleep is no tick.
+        timespec timeout = {frame_wait_timeout_ms / 1000,
+                            (frame_wait_timeout_ms % 1000) * 1000000L};
+        while (frame_gate.load() != 0) gate_futex(FUTEX_WAIT_PRIVATE, 1, &timeout);
     } else {
         while (frame_gate.load() != 0) rest(1);
     }

@@ -26,7 +26,8 @@ extern COLOR_MAP translucency_table;
 // environment variable ENGINE_BENCH_POLLING_WAIT=1 selects it at start-up).
 extern uint8_t frame_wait_sleeps;
 // How long the sleeping wait sleeps before it looks at the gate again
-// without being woken; a safety net only, every tick wakes it.
+// without being woken, in milliseconds; a safety net only, every tick wakes
+// it.
 extern int frame_wait_timeout_ms;
 
 // Layer hooks of the draw pass, NULL until their owners install them.

@@ -72,10 +72,11 @@ struct CWAITER {
     std::atomic<bool> rescued{false};
     std::thread thread;
     template <class F>
-    explicit CWAITER(F body) : thread([this, body] {
-                                    body();
-                                    done.store(true);
-                                }) {}
+    explicit CWAITER(F body)
+        : thread([this, body] {
+              body();
+              done.store(true);
+          }) {}
     void finish() {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done.load()) {
