@@ -12,6 +12,8 @@ is on screen, then measures S seconds standing still and S seconds walking
     interval, in percent of one core;
   - fps: frames presented over the interval, counted by frame_counter.so
     preloaded (it counts blits onto the screen and changes nothing else);
+  - main thread CPU: the same for the main thread alone (the frame loop;
+    Allegro's timer, input and sound threads make the rest);
   - wake-ups: voluntary context switches of the main thread per second
     (/proc/PID/task/PID/status);
   - peak RSS: VmHWM at the end of the run.
@@ -169,17 +171,22 @@ class Game:
         b = self.shot()
         return bool(b) and changed_share(a, b, 0, 325, 640, 150) < 0.01
 
-    def sample(self):
-        """(seconds, CPU seconds, presented frames, main-thread voluntary switches)."""
-        now = time.monotonic()
-        with open("/proc/%d/stat" % self.pid) as f:
+    def cpu_seconds(self, path):
+        with open(path) as f:
             fields = f.read().rsplit(")", 1)[1].split()
-        cpu = (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
+        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
+
+    def sample(self):
+        """(seconds, CPU seconds, presented frames, main-thread voluntary
+        switches, main-thread CPU seconds)."""
+        now = time.monotonic()
+        cpu = self.cpu_seconds("/proc/%d/stat" % self.pid)
+        main_cpu = self.cpu_seconds("/proc/%d/task/%d/stat" % (self.pid, self.pid))
         with open(self.count_file, "rb") as f:
             frames = int.from_bytes(f.read(8).ljust(8, b"\0"), "little")
         switches = int(self.status("/proc/%d/task/%d/status" % (self.pid, self.pid),
                                    "voluntary_ctxt_switches"))
-        return now, cpu, frames, switches
+        return now, cpu, frames, switches, main_cpu
 
     def status(self, path, name):
         with open(path) as f:
@@ -233,7 +240,7 @@ def interval(game, seconds, walking):
         raise Failure("the game ended while measured")
     span = b[0] - a[0]
     return {"cpu": 100.0 * (b[1] - a[1]) / span, "fps": (b[2] - a[2]) / span,
-            "wakeups": (b[3] - a[3]) / span}
+            "wakeups": (b[3] - a[3]) / span, "main cpu": 100.0 * (b[4] - a[4]) / span}
 
 
 def one_run(build, counter_lib, polling, seconds):
@@ -308,6 +315,7 @@ def main():
     print("  min / median / max")
     rows = [("CPU, standing", "stand cpu", "%.1f", "% of one core"),
             ("CPU, walking", "walk cpu", "%.1f", "% of one core"),
+            ("main thread CPU, standing", "stand main cpu", "%.1f", "% of one core"),
             ("fps, standing", "stand fps", "%.2f", "frames/s"),
             ("fps, walking", "walk fps", "%.2f", "frames/s"),
             ("main thread wake-ups, standing", "stand wakeups", "%.0f", "/s"),
@@ -320,7 +328,8 @@ def main():
                                        unit))
     print("  sleeping wait / polling wait, each pair of runs:")
     ratios = {}
-    for label, key in (("CPU, standing", "stand cpu"), ("CPU, walking", "walk cpu")):
+    for label, key in (("CPU, standing", "stand cpu"), ("CPU, walking", "walk cpu"),
+                       ("main thread CPU, standing", "stand main cpu")):
         ratios[key] = [s[key] / p[key] for s, p in zip(results["sleeping"], results["polling"])
                        if p[key] > 0]
         print("    %-32s %s" % (label, spread(ratios[key], "%.3f")))
