@@ -106,10 +106,21 @@ class Game:
             self.env["ENGINE_BENCH_POLLING_WAIT"] = "1"
         self.wait_for_server()
         self.log = open(os.path.join(self.home, "game.log"), "wb")
-        self.game = subprocess.Popen([os.path.join(build, "game", "fellwanders")], cwd=build,
-                                     env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.pid = self.game.pid
-        self.window = self.find_window()
+        # Allegro's X11 start-up now and then fails on a loaded machine before
+        # the game's own code runs (as in the end-to-end tests): such a start
+        # is tried again; nothing after the window opened is.
+        for attempt in range(3):
+            self.game = subprocess.Popen([os.path.join(build, "game", "fellwanders")], cwd=build,
+                                         env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+            self.pid = self.game.pid
+            try:
+                self.window = self.find_window()
+                break
+            except Failure:
+                if attempt == 2 or self.alive():
+                    raise
+                print("start %d: the game ended before its window opened; starting again"
+                      % (attempt + 1), flush=True)
 
     def wait_for_server(self):
         deadline = time.time() + WAIT
