@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <errno.h>
 
+#include "bench_figures.h"
 #include "engine.h"
 
 namespace {
@@ -92,4 +93,12 @@ BENCHMARK(BM_DrawPass64TranslucentSprites);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<bench::Figure> figures = {
+        {"draw pass, 64 sprites", bench::FIGURE_RATIO, "BM_DrawPass64Sprites", "BM_FullBufferBlit",
+         0, "full-buffer blits", 0, true, false, NULL},
+        {"draw pass, 64 translucent", bench::FIGURE_RATIO, "BM_DrawPass64TranslucentSprites",
+         "BM_FullBufferBlit", 0, "full-buffer blits", 0, true, false, NULL},
+    };
+    return bench::run_with_figures(argc, argv, figures);
+}

@@ -1,7 +1,11 @@
 // A main for the benchmarks that, after the usual report, prints each
-// figure beside its reference measured in the same run: the median over
-// the repetitions (5 unless --benchmark_repetitions says otherwise), the
-// ratio, and the target it is held against. Nothing is asserted.
+// figure as min / median / max over the repetitions (5 unless
+// --benchmark_repetitions says otherwise), as a ratio to its reference
+// measured in the same run, and the target it is held against. The
+// repetitions of all benchmarks run interleaved in random order, so that a
+// figure and its reference see the same load; each ratio pairs the n-th
+// repetition of the figure with the n-th of its reference. Nothing is
+// asserted.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -25,7 +29,8 @@ enum FigureKind {
     // time in milliseconds, target in milliseconds; the reference benchmark
     // is shown beside it
     FIGURE_TIME,
-    // a counter of the benchmark (counter), target on its value
+    // a counter of the benchmark (counter), target on its median; with a
+    // reference benchmark, also the ratio to the reference's same counter
     FIGURE_COUNTER,
 };
 
@@ -38,8 +43,8 @@ struct Figure {
     const char* unit;  // how the ratio or value is named
     double target;     // met when the figure is below it (or equal, with at_most)
     bool at_most;
-    bool cpu_time;           // CPU time instead of wall time
-    const char* counter;     // FIGURE_COUNTER
+    bool cpu_time;        // CPU time instead of wall time
+    const char* counter;  // FIGURE_COUNTER
 };
 
 class FigureReporter : public benchmark::ConsoleReporter {
@@ -63,17 +68,18 @@ class FigureReporter : public benchmark::ConsoleReporter {
         if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
 
-    // Median over the repetitions; -1 when the benchmark did not run.
-    double seconds(const char* name, bool cpu) const {
+    // Seconds per iteration of each repetition, in the order they ran;
+    // empty when the benchmark did not run.
+    std::vector<double> seconds(const char* name, bool cpu) const {
         auto it = samples_.find(name);
-        if (it == samples_.end()) return -1;
-        return median(cpu ? it->second.cpu : it->second.real);
+        if (it == samples_.end()) return {};
+        return cpu ? it->second.cpu : it->second.real;
     }
-    double counter(const char* name, const char* counter) const {
+    std::vector<double> counter(const char* name, const char* counter) const {
         auto it = samples_.find(name);
-        if (it == samples_.end()) return -1;
+        if (it == samples_.end()) return {};
         auto c = it->second.counters.find(counter);
-        return c == it->second.counters.end() ? -1 : median(c->second);
+        return c == it->second.counters.end() ? std::vector<double>() : c->second;
     }
     int errors() const { return errors_; }
     size_t repetitions(const char* name) const {
@@ -86,17 +92,47 @@ class FigureReporter : public benchmark::ConsoleReporter {
         std::vector<double> real, cpu;
         std::map<std::string, std::vector<double>> counters;
     };
-    static double median(std::vector<double> v) {
-        if (v.empty()) return -1;
-        std::sort(v.begin(), v.end());
-        size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
     int errors_ = 0;
     std::map<std::string, Sample> samples_;
 };
 
-// "target < 25 %: met", or nothing when the figure has no target.
+struct Spread {
+    double min, median, max;
+};
+
+inline Spread spread(std::vector<double> v) {
+    if (v.empty()) return {-1, -1, -1};
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    double m = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {v.front(), m, v.back()};
+}
+
+// v[i] * scale / reference[i], repetition by repetition.
+inline std::vector<double> paired(const std::vector<double>& v,
+                                  const std::vector<double>& reference, double scale = 1) {
+    std::vector<double> out;
+    for (size_t i = 0; i < v.size() && i < reference.size(); i++)
+        if (reference[i] > 0) out.push_back(v[i] * scale / reference[i]);
+    return out;
+}
+
+inline std::vector<double> scaled(std::vector<double> v, double k) {
+    for (double& x : v) x *= k;
+    return v;
+}
+
+// "1.23 / 1.40 / 1.62", each value printed with fmt.
+inline std::string spread_text(const Spread& s, const char* fmt) {
+    char a[32], b[32], c[32];
+    snprintf(a, sizeof a, fmt, s.min);
+    snprintf(b, sizeof b, fmt, s.median);
+    snprintf(c, sizeof c, fmt, s.max);
+    return std::string(a) + " / " + b + " / " + c;
+}
+
+// "target < 25 %: met" for the median, or nothing when the figure has no
+// target.
 inline std::string target_text(double value, const Figure& f, const char* unit) {
     if (f.target <= 0) return "";
     bool met = f.at_most ? value <= f.target : value < f.target;
@@ -107,34 +143,52 @@ inline std::string target_text(double value, const Figure& f, const char* unit) 
 }
 
 inline void print_figures(const FigureReporter& rep, const std::vector<Figure>& figures) {
-    printf("\nFigures (medians; %ld cores):\n", sysconf(_SC_NPROCESSORS_ONLN));
+    printf("\nFigures, min / median / max over the repetitions (%ld cores):\n",
+           sysconf(_SC_NPROCESSORS_ONLN));
     for (const Figure& f : figures) {
-        double t = rep.seconds(f.benchmark, f.cpu_time);
-        if (t < 0) {
+        std::vector<double> t = rep.seconds(f.benchmark, f.cpu_time);
+        std::vector<double> ref =
+            f.reference ? rep.seconds(f.reference, f.cpu_time) : std::vector<double>();
+        if (t.empty() || (f.reference && ref.empty())) {
             printf("  %-30s not run\n", f.label);
             continue;
         }
-        double ref = f.reference ? rep.seconds(f.reference, f.cpu_time) : f.reference_seconds;
+        Spread ms = spread(scaled(t, 1e3));
         switch (f.kind) {
-            case FIGURE_RATIO:
-                if (ref <= 0) break;
-                printf("  %-30s %10.4f ms = %8.3f %s (%.4f ms each)%s\n", f.label, t * 1e3,
-                       t / ref, f.unit, ref * 1e3, target_text(t / ref, f, "").c_str());
+            case FIGURE_RATIO: {
+                Spread r = spread(paired(t, ref));
+                printf("  %-30s %s %s (%s ms; reference %s ms)%s\n", f.label,
+                       spread_text(r, "%.3f").c_str(), f.unit, spread_text(ms, "%.4f").c_str(),
+                       spread_text(spread(scaled(ref, 1e3)), "%.4f").c_str(),
+                       target_text(r.median, f, "").c_str());
                 break;
-            case FIGURE_SHARE:
-                if (ref <= 0) break;
-                printf("  %-30s %10.4f ms = %7.3f %% %s%s\n", f.label, t * 1e3, 100 * t / ref,
-                       f.unit, target_text(100 * t / ref, f, " %").c_str());
+            }
+            case FIGURE_SHARE: {
+                Spread r = spread(scaled(t, 100 / f.reference_seconds));
+                printf("  %-30s %s %% %s (%s ms)%s\n", f.label, spread_text(r, "%.2f").c_str(),
+                       f.unit, spread_text(ms, "%.3f").c_str(),
+                       target_text(r.median, f, " %").c_str());
                 break;
-            case FIGURE_TIME:
-                printf("  %-30s %10.4f ms", f.label, t * 1e3);
-                if (ref > 0) printf(" = %.2f x %s (%.4f ms)", t / ref, f.unit, ref * 1e3);
-                printf("%s\n", target_text(t * 1e3, f, " ms").c_str());
+            }
+            case FIGURE_TIME: {
+                printf("  %-30s %s ms", f.label, spread_text(ms, "%.3f").c_str());
+                if (f.reference)
+                    printf(" = %s x %s", spread_text(spread(paired(t, ref)), "%.2f").c_str(),
+                           f.unit);
+                printf("%s\n", target_text(ms.median, f, " ms").c_str());
                 break;
+            }
             case FIGURE_COUNTER: {
-                double v = rep.counter(f.benchmark, f.counter);
-                printf("  %-30s %10.2f %s%s\n", f.label, v, f.unit,
-                       target_text(v, f, "").c_str());
+                std::vector<double> v = rep.counter(f.benchmark, f.counter);
+                Spread c = spread(v);
+                printf("  %-30s %s %s", f.label, spread_text(c, "%.2f").c_str(), f.unit);
+                if (f.reference)
+                    printf(
+                        " = %s x the reference's",
+                        spread_text(spread(paired(v, rep.counter(f.reference, f.counter))), "%.3f")
+                            .c_str());
+                printf("%s\n",
+                       target_text(c.median, f, (std::string(" ") + f.unit).c_str()).c_str());
                 break;
             }
         }
@@ -146,11 +200,16 @@ inline void print_figures(const FigureReporter& rep, const std::vector<Figure>& 
 // whether every benchmark could run (a missed target is no failure).
 inline int run_with_figures(int argc, char** argv, const std::vector<Figure>& figures) {
     std::vector<char*> args(argv, argv + argc);
-    bool has_repetitions = false;
-    for (int i = 1; i < argc; i++)
+    bool has_repetitions = false, has_interleaving = false;
+    for (int i = 1; i < argc; i++) {
         if (strncmp(argv[i], "--benchmark_repetitions", 23) == 0) has_repetitions = true;
+        if (strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0)
+            has_interleaving = true;
+    }
     static char default_repetitions[] = "--benchmark_repetitions=5";
+    static char default_interleaving[] = "--benchmark_enable_random_interleaving=true";
     if (!has_repetitions) args.insert(args.begin() + 1, default_repetitions);
+    if (!has_interleaving) args.insert(args.begin() + 1, default_interleaving);
     int n = (int)args.size();
     args.push_back(NULL);
     benchmark::Initialize(&n, args.data());

@@ -1,10 +1,13 @@
 #include "loop.h"
 
 #include <errno.h>
+#include <linux/futex.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "core.h"
 #include "draw.h"
@@ -15,6 +18,9 @@
 #include "proctable.h"
 #include "scroll.h"
 #include "video.h"
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "the frame gate is waited on as a futex word");
 
 // ---------------------------------------------------------------- state
 
@@ -27,6 +33,8 @@ std::atomic<int> fps_ticks(0);
 std::atomic<int> frame_gate(0);
 uint8_t sound_installed = 0;
 COLOR_MAP translucency_table;
+uint8_t frame_wait_sleeps = 1;
+int frame_wait_timeout_ms = 100;
 
 void (*pre_draw_hook)() = NULL;
 void (*scroll_layer_hook)(int z, int* done) = NULL;
@@ -42,8 +50,21 @@ void tick_10ms() {
 }
 END_OF_FUNCTION(tick_10ms)
 
+namespace {
+
+// The frame wait sleeps on the gate itself: the kernel compares the gate
+// with 1 as it puts the waiter to sleep, so a tick that clears it in between
+// is never missed, and the timer thread only ever makes one call that does
+// not block.
+long gate_futex(int op, int value, const timespec* timeout) {
+    return syscall(SYS_futex, reinterpret_cast<int*>(&frame_gate), op, value, timeout, NULL, 0);
+}
+
+}  // namespace
+
 void frame_tick() {
     frame_gate.store(0);
+    gate_futex(FUTEX_WAKE_PRIVATE, 1, NULL);
 }
 END_OF_FUNCTION(frame_tick)
 
@@ -100,6 +121,10 @@ void engine_init(CENGINE* e) {
     install_int(tick_10ms, 10);
     install_int_ex(frame_tick, FRAME_TICK_25);
     frame_gate.store(1);
+    // Benchmark switch, not for players: the old polling wait, so that one
+    // benchmark run can measure both waits.
+    const char* wait = getenv("ENGINE_BENCH_POLLING_WAIT");
+    if (wait && wait[0] && strcmp(wait, "0") != 0) frame_wait_sleeps = 0;
     srand((unsigned)time(NULL));
     exit_message[0] = 0;
 }
@@ -158,6 +183,20 @@ void draw_pass(CENGINE* e) {
 }
 
 // ---------------------------------------------------------------- the loop
+
+void frame_wait() {
+    rest(1);  // every frame sleeps at least this long
+    if (frame_wait_sleeps) {
+        // Every wake-up looks at the gate again: an interrupted or timed-out
+        // sleep is no tick.
+        timespec timeout = {frame_wait_timeout_ms / 1000,
+                            (frame_wait_timeout_ms % 1000) * 1000000L};
+        while (frame_gate.load() != 0) gate_futex(FUTEX_WAIT_PRIVATE, 1, &timeout);
+    } else {
+        while (frame_gate.load() != 0) rest(1);
+    }
+    frame_gate.store(1);
+}
 
 static void exit_sequence() {
     int drawable = video_ready && screen;
@@ -246,10 +285,7 @@ void engine_run(CENGINE* e) {
             frames = 0;
         }
 
-        do {
-            rest(1);
-        } while (frame_gate.load() != 0);
-        frame_gate.store(1);
+        frame_wait();
 
         present_frame();
     }
