@@ -55,6 +55,7 @@ TEST(Mkdat, ABadSourceWritesNothing) {
         "printf 'grid Pro.fpg 1 2\\nKK\\nK\\nend\\n' >> sprites/zz_bad.txt",  // ragged grid
         "echo 'sprite Pro.fpg 1 40 34' >> sprites/zz_bad.txt",               // no end
         "printf 'sound x.wav\\n  buzz f=1 ms=5\\nend\\n' >> sound/effects.txt",
+        "sed -i 's/^sound romp.wav level=-11/sound romp.wav level=loud/' sound/effects.txt",
         "sed -i 's/E5:4 A5:2 B5:2 C6:4 B5:2 A5:2/E5:4 A5:2/' music/niv1.txt", // a short bar
         "echo 'bubble' >> art.txt",
         "rm font.txt",
