@@ -22,6 +22,7 @@ namespace {
 const double WINDOW_SEC = 0.05;  // the span a level is measured over
 const int MUSIC_VOLUME = 80;
 const double FULL_SCALE = 32768;
+const int FRAMES_PER_SECOND = 30;  // the game's frame rate
 
 // The ways the game plays an effect (grep play_sound in game/): a volume,
 // and every frequency it is played at (128 is the recorded pitch).
@@ -29,7 +30,7 @@ struct Play {
     const char* file;
     int volume;
     std::vector<int> frequencies;
-    bool every_frame;  // the jump blip comes again in each frame of a jump
+    bool every_frame;  // the jump tone starts again in each frame of a jump
     const char* what;
 };
 const Play PLAYS[] = {
@@ -91,8 +92,9 @@ struct Heard {
 };
 
 // An effect as it comes out of the mixer: resampled to its pitch (Allegro
-// plays frequency * 1000 >> 7 per mille of the sample rate), repeated every
-// 1/30 s if the game plays it every frame, then its loudest 50 ms.
+// plays frequency * 1000 >> 7 per mille of the sample rate), started again
+// every frame if the game plays it so (the voices add up), then its loudest
+// 50 ms (a sound shorter than that among silence).
 bool measure_effect(const Play& p, int frequency, Heard* out) {
     SAMPLE* s = load_sample(dat(p.file).c_str());
     if (!s || s->bits != 16 || s->stereo) return false;
@@ -112,14 +114,14 @@ bool measure_effect(const Play& p, int frequency, Heard* out) {
         out_wave[i] = src[k] * (1 - f) + next * f;
     }
     if (p.every_frame) {
-        const size_t period = (size_t)lround(freq / 30.0);
+        const size_t period = (size_t)lround((double)freq / FRAMES_PER_SECOND);
         std::vector<double> train(period * 10 + len, 0.0);
         for (size_t start = 0; start + len <= train.size(); start += period)
             for (size_t i = 0; i < len; i++) train[start + i] += out_wave[i];
         out_wave.swap(train);
     }
     const size_t window = (size_t)lround(freq * WINDOW_SEC);
-    out_wave.resize(std::max(out_wave.size(), window), 0.0);  // a short blip among silence
+    out_wave.resize(std::max(out_wave.size(), window), 0.0);
     const double gain = p.volume / 256.0;
     double sum = 0, best = 0, peak = 0;
     for (size_t i = 0; i < out_wave.size(); i++) {

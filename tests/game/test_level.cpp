@@ -1,5 +1,7 @@
 // The level driver: set-up, the pause before the player, the per-frame work
 // and the flip-screen transitions, with the real DAT/ and the real actors.
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -406,14 +408,14 @@ TEST(Transition, HoldingLeftAfterEveryFlipKeepsThePlayerInView) {
 TEST(Transition, OnlyTheWalkerAtTheEdgeOfScreenFourCrossesAPost) {
     nivel1* level = start_level();
     send_signal_to_type("control", STATUS_ASLEEP);  // out of the enemies' way
-    std::vector<CPROCESS*> objects = level_test::children_in_order(level);
-    CPROCESS* walker10 = objects[9];
+    CPROCESS* walker10 = level_test::children_in_order(level)[9];
     ASSERT_EQ(walker10->y, 282);
     std::vector<int> crossed;  // the posts walker #10 went through
     for (int f = 0; f < 600; f++) {
         ASSERT_TRUE(game_test::frame());
-        for (CPROCESS* e : objects) {
-            if (std::string(e->type_name).rfind("mal_", 0) != 0) continue;
+        for (int slot = 0; slot < MAX_PROCESSES; slot++) {
+            CPROCESS* e = process_table.slots[slot];
+            if (!e || strncmp(e->type_name, "mal_", 4) != 0) continue;
             BITMAP* b = graphic_bitmap(fpg_enemies, e->graphic);
             ASSERT_NE(b, nullptr);
             const int x0 = e->x - (b->w >> 1), y0 = e->y - (b->h >> 1);
