@@ -13,12 +13,13 @@ struct Effect {
     const char* file;
     int min_ms, max_ms;
 };
-// Lengths by how each is played: the jump blip repeats every frame, the
-// step plays at 1.56 x its pitch once per 167-ms cycle, the dirge lasts
-// while the gravestone rises.
+// Lengths by how each is played: the jump blip repeats every frame and
+// fills a whole frame (33 ms) even at its highest pitch, 1.33 x; the step
+// plays at 1.56 x its pitch once per 167-ms cycle; the dirge lasts while
+// the gravestone rises.
 const Effect EFFECTS[] = {
     {"disp.wav", 40, 150},  {"romp.wav", 300, 600}, {"come.wav", 200, 500},  {"vida.wav", 500, 1000},
-    {"anda.wav", 30, 260},  {"salt.wav", 8, 25},    {"ripp.wav", 3000, 3500}, {"mue1.wav", 500, 1500},
+    {"anda.wav", 30, 260},  {"salt.wav", 45, 80},   {"ripp.wav", 3000, 3500}, {"mue1.wav", 500, 1500},
     {"mue2.wav", 150, 800}, {"mue3.wav", 150, 800}, {"paja.wav", 200, 400},
 };
 
@@ -45,7 +46,8 @@ TEST(Audio, EveryEffectIsPlainPcmAndLoads) {
         const uint16_t* d = (const uint16_t*)s->data;
         int peak = 0;
         for (unsigned long i = 0; i < s->len; i++) peak = std::max(peak, abs((int)d[i] - 0x8000));
-        EXPECT_GT(peak, 6000) << e.file << " is nearly silent";
+        // (how loud each is against the tune: test_mix.cpp)
+        EXPECT_GT(peak, 3000) << e.file << " is nearly silent";
         destroy_sample(s);
     }
     EXPECT_EQ(distinct.size(), 11u) << "two effects are the same sound";

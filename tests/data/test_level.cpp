@@ -34,6 +34,16 @@ struct Map {
 // The solid blocks of the level table (romper #4, #15, #23).
 const int BLOCKS[3][2] = {{90, 210}, {2190, 290}, {3330, 230}};
 
+// The unseen posts that hold the player at the left edge of screens 2-6:
+// x 640k..640k+5, rows 0-295 (the player's wall probes in the top row).
+const int POSTS[] = {640, 1280, 1920, 2560, 3200};
+const int POST_W = 6, POST_BOTTOM = 295;
+bool in_post(int x, int y) {
+    for (int p : POSTS)
+        if (x >= p && x < p + POST_W && y >= 0 && y <= POST_BOTTOM) return true;
+    return false;
+}
+
 class Level : public ::testing::Test {
   protected:
     void SetUp() override { use_depth(16); }
@@ -112,7 +122,7 @@ TEST_F(Level, FloorUnderTheStartAndWallsAtBothEnds) {
     for (int y : {268, 295}) {
         EXPECT_EQ(map.at(9, y), SOLID);
         int wall = -1;
-        for (int x = 3200; x < 3840 && wall < 0; x++) {
+        for (int x = 3200 + POST_W; x < 3840 && wall < 0; x++) {
             if (map.at(x, y) == SOLID) wall = x;
         }
         EXPECT_GE(wall, 3200 + 52);
@@ -142,6 +152,28 @@ TEST_F(Level, GroundUnderEveryWalkerAndJumper) {
         }
 }
 
+// Each post is solid where a player in the top row probes for walls, clear of
+// the floor, the platforms and the blocks, and of the player where a right
+// flip fires (x 640k-24, right probe x+22) and where it puts the player
+// (x >= 640k+28, left probe x-22).
+TEST_F(Level, PostsHoldTheLeftEdgeOfEveryScreenAfterTheFirst) {
+    Loaded niv("Niv01.fpg");
+    Map map(niv(2));
+    for (int p : POSTS) {
+        SCOPED_TRACE(p);
+        for (int y = 0; y < 320; y++) {
+            const int floor = y >= 300 ? SOLID : FREE;
+            for (int x = p; x < p + POST_W; x++)
+                ASSERT_EQ(map.at(x, y), y <= POST_BOTTOM ? SOLID : floor) << x << "," << y;
+            for (int x = p - 24; x < p; x++) ASSERT_EQ(map.at(x, y), floor) << x << "," << y;
+            for (int x = p + POST_W; x < p + 28; x++)
+                ASSERT_EQ(map.at(x, y), floor) << x << "," << y;
+        }
+        for (const auto& b : BLOCKS)
+            EXPECT_TRUE(b[0] + 10 <= p || b[0] - 10 >= p + POST_W) << "block at " << b[0];
+    }
+}
+
 // Where the map is solid, the picture shows something that is not sky:
 // the ground, platform and wall colours are outlined and darker or greener
 // than the sky above them. Checked as: no solid pixel shows a sky blue
@@ -158,7 +190,7 @@ TEST_F(Level, PictureHasNoMaskColourAndShowsTheSolids) {
         for (int x = 0; x < pic->w; x++) {
             int p = getpixel(pic, x, y);
             masked += p == bitmap_mask_color(pic);
-            if (map.at(x, y) == SOLID) {
+            if (map.at(x, y) == SOLID && !in_post(x, y)) {
                 solid++;
                 int r = getr16(p), g = getg16(p), b = getb16(p);
                 skyish += b > 150 && b > r + 30 && g > r;  // the sky is light blue

@@ -1,5 +1,8 @@
 // The level driver: set-up, the pause before the player, the per-frame work
 // and the flip-screen transitions, with the real DAT/ and the real actors.
+#include <string.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -323,11 +326,13 @@ TEST(Transition, ScreenCounterRespawnAndSavedStateWhileWalkingRight) {
     EXPECT_EQ(respawn_x, x_then + 52);
     EXPECT_EQ(respawn_y, 283);
 
-    // Walking back into the first screen starts nothing.
+    // Walking back into the first screen starts nothing. (The level's post
+    // holds the player at the view's edge, so it starts past the post.)
+    place_player(630, 283);
     game_test::Keys left;
     left.held = {KEY_LEFT};
     for (int i = 0; i < 40; i++) ASSERT_TRUE(game_test::frame(left));
-    EXPECT_LT(player->x, 640);
+    EXPECT_LT(player->x, 600);
     EXPECT_EQ(level->screen_x, 640);
     EXPECT_EQ(level->screen_changing, 0);
     EXPECT_EQ(screen_number, 2);
@@ -345,6 +350,87 @@ TEST(Transition, ScreenCounterRespawnAndSavedStateWhileWalkingRight) {
     EXPECT_EQ(saved_state, kept_state);
     EXPECT_EQ(saved_flags, FLAG_MIRROR_H);
     EXPECT_EQ(screen_number, 1);
+}
+
+// The view never goes back left, so the level holds the player at the left
+// edge of every screen a flip brings into view: after walking (or jumping)
+// right into the flip, LEFT (or UP and LEFT) held for 100 frames leaves it
+// wholly inside the view. Screens 2-6 have a post at x 640k..640k+5, which
+// stops the player at 640k+27; screen 7 is reached by falling into the hole.
+TEST(Transition, HoldingLeftAfterEveryFlipKeepsThePlayerInView) {
+    struct Case {
+        int screen;
+        bool jump;
+    } cases[] = {{2, false}, {3, false}, {4, false}, {5, false}, {6, false}, {7, false},
+                 {2, true},  {3, true},  {4, true},  {5, true},  {6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("screen " + std::to_string(c.screen) + (c.jump ? ", jumping" : ", walking"));
+        nivel1* level = start_level();
+        send_signal_to_type("mal_", STATUS_DEAD);  // only the map is under test
+        // On the screen before, short of its right edge (or of the hole).
+        const int from_x = c.screen == 7 ? 3200 : 640 * (c.screen - 2);
+        level->screen_x = from_x;
+        scrolls[0].back_x = from_x;
+        screen_number = c.screen - 1;
+        place_player(c.screen == 7 ? 3460 : from_x + 560, 283);
+        game_test::Keys go, back;
+        go.held = c.jump ? std::vector<int>{KEY_UP, KEY_RIGHT} : std::vector<int>{KEY_RIGHT};
+        back.held = c.jump ? std::vector<int>{KEY_UP, KEY_LEFT} : std::vector<int>{KEY_LEFT};
+        for (int f = 0; level->screen_changing == 0 && f < 200; f++)
+            ASSERT_TRUE(game_test::frame(go));
+        ASSERT_EQ(level->screen_changing, 1) << "no flip";
+        for (int f = 0; level->screen_changing == 1 && f < 100; f++)
+            ASSERT_TRUE(game_test::frame());
+        ASSERT_EQ(screen_number, c.screen);
+        const int sx = level->screen_x, sy = level->screen_y;
+        int leftmost = player->x;
+        for (int f = 0; f < 100; f++) {
+            ASSERT_TRUE(game_test::frame(back));
+            ASSERT_NE(player, nullptr);
+            ASSERT_GE(player->x - 20, sx) << "frame " << f;  // the picture is 40 wide
+            ASSERT_LT(player->x + 19, sx + 640) << "frame " << f;
+            ASSERT_GE(player->y, sy) << "frame " << f;
+            ASSERT_LT(player->y, sy + 320) << "frame " << f;
+            leftmost = std::min(leftmost, player->x);
+        }
+        EXPECT_EQ(level->screen_x, sx);
+        EXPECT_EQ(screen_number, c.screen);
+        EXPECT_NE(player_state, 10);
+        if (c.screen < 7) {
+            EXPECT_EQ(leftmost, sx + 27) << "not held by the post";
+        }
+    }
+}
+
+// The posts lie in no enemy's path, save that of walker #10, which patrols
+// across the edge of screen 4 (nothing could hold a walking player there
+// outside its path; enemies never read the map).
+TEST(Transition, OnlyTheWalkerAtTheEdgeOfScreenFourCrossesAPost) {
+    nivel1* level = start_level();
+    send_signal_to_type("control", STATUS_ASLEEP);  // out of the enemies' way
+    CPROCESS* walker10 = level_test::children_in_order(level)[9];
+    ASSERT_EQ(walker10->y, 282);
+    std::vector<int> crossed;  // the posts walker #10 went through
+    for (int f = 0; f < 600; f++) {
+        ASSERT_TRUE(game_test::frame());
+        for (int slot = 0; slot < MAX_PROCESSES; slot++) {
+            CPROCESS* e = process_table.slots[slot];
+            if (!e || strncmp(e->type_name, "mal_", 4) != 0) continue;
+            BITMAP* b = graphic_bitmap(fpg_enemies, e->graphic);
+            ASSERT_NE(b, nullptr);
+            const int x0 = e->x - (b->w >> 1), y0 = e->y - (b->h >> 1);
+            for (int post : {640, 1280, 1920, 2560, 3200}) {
+                bool touches = x0 <= post + 5 && x0 + b->w > post && y0 <= 295 && y0 + b->h > 0;
+                if (touches && e != walker10) {
+                    ADD_FAILURE() << "enemy at " << e->x << "," << e->y << " on the post at "
+                                  << post;
+                    return;
+                }
+                if (touches && (crossed.empty() || crossed.back() != post)) crossed.push_back(post);
+            }
+        }
+    }
+    EXPECT_EQ(crossed, std::vector<int>{1920});
 }
 
 TEST(LevelDriver, JumpPitchByHeightOnTheScreen) {

@@ -1,6 +1,8 @@
 // The level: one description (data/level/niv01.txt) gives both the level
 // picture and the hardness map, so every solid rectangle of the map is
-// painted as ground, platform, wall or plinth in the picture.
+// painted as ground, platform, wall or plinth in the picture. The one
+// exception is a post: solid in the map only, where an unseen edge of the
+// view must hold the player.
 #include <math.h>
 
 #include <fstream>
@@ -64,7 +66,8 @@ bool read_level(const std::string& path, Level* L, std::string* error) {
         } else if (k == "start") {
             if (!ints(1, 2, v)) return bad();
             L->start_x = v[0], L->start_y = v[1];
-        } else if (k == "wall" || k == "ground" || k == "platform" || k == "plinth" || k == "exit") {
+        } else if (k == "wall" || k == "ground" || k == "platform" || k == "plinth" ||
+                   k == "post" || k == "exit") {
             if (w.size() != 6 || !ints(2, 4, v) || v[0] > v[2] || v[1] > v[3]) return bad();
             Box b{k, w[1], v[0], v[1], v[2], v[3]};
             (k == "exit" ? L->exits : L->solids).push_back(b);
@@ -323,11 +326,12 @@ bool build_level(const std::string& path, const Font& font, Collections* out, st
         else if (d.kind == "pit") pic.vgradient(d.x, d.y, d.x1, d.y1, hex(0x140e1e), hex(0x06040a));
     }
     for (const Box& b : L.solids) {
+        map.fill_rect(b.x0, b.y0, b.x1, b.y1, CYAN);
+        if (b.kind == "post") continue;
         if (b.kind == "ground") paint_ground(pic, b, b.y0 < 320);
         else if (b.kind == "platform") paint_platform(pic, b);
         else if (b.kind == "wall") paint_bricks(pic, b, b.y0 >= 320 ? hex(0x6a6488) : hex(0x8a8aa0), 93);
         else paint_bricks(pic, b, hex(0x7a6a9a), 94);
-        map.fill_rect(b.x0, b.y0, b.x1, b.y1, CYAN);
     }
     for (const Box& b : L.exits) {
         paint_exit(pic, b);

@@ -75,7 +75,10 @@ void render(const Voice& v, std::vector<double>& buf, size_t start, uint32_t see
     }
 }
 
-Bytes wav_bytes(const std::vector<double>& buf) {
+// level: the sound's gain in dB, applied to the layered voices before the
+// soft limit (it sets how loud the effect sits against the level tune).
+Bytes wav_bytes(const std::vector<double>& buf, double level) {
+    const double gain = pow(10, level / 20);
     uint32_t data = (uint32_t)buf.size() * 2;
     Bytes out(44 + data);
     uint8_t* p = out.data();
@@ -92,7 +95,7 @@ Bytes wav_bytes(const std::vector<double>& buf) {
     memcpy(p + 36, "data", 4);
     put_le_u32(p + 40, data);
     for (size_t i = 0; i < buf.size(); i++) {
-        double s = tanh(buf[i] * 1.1) * 0.92;  // soft limit: layered voices never clip
+        double s = tanh(buf[i] * gain * 1.1) * 0.92;  // soft limit: layered voices never clip
         put_le_u16(p + 44 + 2 * i, (uint16_t)(int16_t)lround(s * 32767));
     }
     return out;
@@ -111,6 +114,7 @@ bool build_effects(const std::string& path, std::map<std::string, Bytes>* out, s
     size_t cursor = 0;
     int n = 0;
     uint32_t seed = 1;
+    double level = 0;
     while (std::getline(in, line)) {
         n++;
         std::vector<std::string> w = words(line);
@@ -120,7 +124,12 @@ bool build_effects(const std::string& path, std::map<std::string, Bytes>* out, s
             return false;
         };
         if (w[0] == "sound") {
-            if (w.size() != 2 || !name.empty()) return bad("bad sound line");
+            if (w.size() < 2 || w.size() > 3 || !name.empty()) return bad("bad sound line");
+            std::map<std::string, std::string> kv = keyvals(w, 2);
+            char* end = NULL;
+            level = kv.count("level") ? strtod(kv["level"].c_str(), &end) : 0;
+            if (kv.size() != kv.count("level") || (end && *end) || level < -60 || level > 20)
+                return bad("bad sound level");
             name = w[1];
             buf.clear();
             cursor = 0;
@@ -129,7 +138,7 @@ bool build_effects(const std::string& path, std::map<std::string, Bytes>* out, s
         if (name.empty()) return bad("voice outside a sound");
         if (w[0] == "end") {
             if (buf.empty()) return bad("empty sound");
-            (*out)[name] = wav_bytes(buf);
+            (*out)[name] = wav_bytes(buf, level);
             name.clear();
             continue;
         }
