@@ -35,8 +35,9 @@ int64_t file_length(FILE* f) {
     return n;
 }
 
-void swap_red_blue16(BITMAP* bmp) {
-    for (int y = 0; y < bmp->h; y++) {
+// Rows 0 to rows - 1; the file's transparent value trades into itself.
+void swap_red_blue16(BITMAP* bmp, int rows) {
+    for (int y = 0; y < rows; y++) {
         uint16_t* row = (uint16_t*)bmp->line[y];
         for (int x = 0; x < bmp->w; x++) {
             int p = row[x];
@@ -48,19 +49,24 @@ void swap_red_blue16(BITMAP* bmp) {
 // Pixels the file does not hold, from (x, y) on, become the file's
 // transparent value; it stays transparent through recoding and conversion.
 void clear_from(BITMAP* bmp, int kind, int x, int y) {
+    size_t row_bytes = (size_t)bmp->w * kind;
+    const uint8_t* model = NULL;  // a whole transparent row, once there is one
     for (; y < bmp->h; y++, x = 0) {
-        if (kind == FPG_KIND_8BIT) {
-            memset(bmp->line[y] + x, FPG8_TRANSPARENT, (size_t)(bmp->w - x));
+        uint8_t* row = bmp->line[y];
+        if (model) {
+            memcpy(row, model, row_bytes);
+        } else if (kind == FPG_KIND_8BIT) {
+            memset(row + x, FPG8_TRANSPARENT, (size_t)(bmp->w - x));
         } else {
-            uint16_t* row = (uint16_t*)bmp->line[y];
-            for (int i = x; i < bmp->w; i++) row[i] = FPG16_TRANSPARENT;
+            for (int i = x; i < bmp->w; i++) ((uint16_t*)row)[i] = FPG16_TRANSPARENT;
         }
+        if (x == 0) model = row;
     }
 }
 
-// Reads the pixel block into bmp row by row; false when the file ends first,
-// the rest then transparent.
-bool read_pixels(FILE* f, BITMAP* bmp, int kind) {
+// Reads the pixel block into bmp row by row; false when the file ends
+// first, the rest then transparent. *rows: the rows that hold file pixels.
+bool read_pixels(FILE* f, BITMAP* bmp, int kind, int* rows) {
     for (int y = 0; y < bmp->h; y++) {
         uint8_t* row = bmp->line[y];
         size_t got = fread(row, (size_t)kind, (size_t)bmp->w, f);
@@ -70,9 +76,11 @@ bool read_pixels(FILE* f, BITMAP* bmp, int kind) {
         }
         if (got < (size_t)bmp->w) {
             clear_from(bmp, kind, (int)got, y);
+            *rows = got > 0 ? y + 1 : y;
             return false;
         }
     }
+    *rows = bmp->h;
     return true;
 }
 
@@ -124,14 +132,15 @@ RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palett
         free(points);
         return RECORD_BAD;
     }
+    int rows = 0;
     if (whole) {
-        whole = read_pixels(f, bmp, kind);
+        whole = read_pixels(f, bmp, kind, &rows);
     } else {
         clear_from(bmp, kind, 0, 0);
     }
     *left -= (int64_t)w * h * kind;
     bool ok = true;
-    if (kind == FPG_KIND_16BIT && current_depth > 8 && c16_recode) swap_red_blue16(bmp);
+    if (kind == FPG_KIND_16BIT && current_depth > 8 && c16_recode) swap_red_blue16(bmp, rows);
     if (8 * kind != current_depth) ok = convert_to_screen_depth(&bmp) != 0;
     if (ok && palette_locked && current_depth == 8 && kind == FPG_KIND_8BIT)
         remap_to_palette(&bmp, palette);
