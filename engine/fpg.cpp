@@ -124,6 +124,10 @@ RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palett
         }
         for (int i = 0; i < 2 * held; i++) points[i] = le_u16(raw + 2 * i);
         free(raw);
+        if (held == 0) {
+            free(points);
+            points = NULL;
+        }
     }
     *left -= (int64_t)held * FPG_POINT_SIZE;
 
