@@ -142,10 +142,11 @@ def main():
             close_and_check(run, send_close)
         else:
             to_play(run)
-            walk(run)
             if name == "damaged:Pro.fpg:half":
-                # The player's graphics lie in the first half of the file.
+                # The player's graphics lie in the first half of the file:
+                # he appears after the opening pause, where he starts.
                 run.wait_for("the player", player_shown, "player")
+            walk(run)
             run.end_with_escape()
         print("%s: passed (screenshots in %s)" % (name, out_dir))
         return 0
