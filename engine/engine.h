@@ -3,6 +3,7 @@
 
 #include "core.h"
 #include "draw.h"
+#include "files.h"
 #include "fpg.h"
 #include "gedit.h"
 #include "geometry.h"

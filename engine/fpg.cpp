@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core.h"
+#include "files.h"
 #include "formats.h"
 #include "palette.h"
 #include "resources.h"
@@ -15,9 +16,10 @@
 
 namespace {
 
-// The largest bitmap we accept: Allegro sizes bitmaps in int, and the
-// converted copy may take 4 bytes a pixel.
-const int64_t MAX_BITMAP_PIXELS = INT32_MAX / 8;
+// The largest bitmap we accept, 4096 x 4096 pixels (64 MB at 32 bits): a
+// record cut short is still made at its full size, so the file's length does
+// not bound it.
+const int64_t MAX_BITMAP_PIXELS = 4096 * 4096;
 
 struct FileCloser {
     FILE* f;
@@ -33,8 +35,9 @@ int64_t file_length(FILE* f) {
     return n;
 }
 
-void swap_red_blue16(BITMAP* bmp) {
-    for (int y = 0; y < bmp->h; y++) {
+// Rows 0 to rows - 1; the file's transparent value trades into itself.
+void swap_red_blue16(BITMAP* bmp, int rows) {
+    for (int y = 0; y < rows; y++) {
         uint16_t* row = (uint16_t*)bmp->line[y];
         for (int x = 0; x < bmp->w; x++) {
             int p = row[x];
@@ -43,11 +46,51 @@ void swap_red_blue16(BITMAP* bmp) {
     }
 }
 
-enum RecordResult { RECORD_STORED, RECORD_END, RECORD_BAD };
+// Pixels the file does not hold, from (x, y) on, become the file's
+// transparent value; it stays transparent through recoding and conversion.
+void clear_from(BITMAP* bmp, int kind, int x, int y) {
+    size_t row_bytes = (size_t)bmp->w * kind;
+    const uint8_t* model = NULL;  // a whole transparent row, once there is one
+    for (; y < bmp->h; y++, x = 0) {
+        uint8_t* row = bmp->line[y];
+        if (model) {
+            memcpy(row, model, row_bytes);
+        } else if (kind == FPG_KIND_8BIT) {
+            memset(row + x, FPG8_TRANSPARENT, (size_t)(bmp->w - x));
+        } else {
+            for (int i = x; i < bmp->w; i++) ((uint16_t*)row)[i] = FPG16_TRANSPARENT;
+        }
+        if (x == 0) model = row;
+    }
+}
+
+// Reads the pixel block into bmp row by row; false when the file ends
+// first, the rest then transparent. *rows: the rows that hold file pixels.
+bool read_pixels(FILE* f, BITMAP* bmp, int kind, int* rows) {
+    for (int y = 0; y < bmp->h; y++) {
+        uint8_t* row = bmp->line[y];
+        size_t got = fread(row, (size_t)kind, (size_t)bmp->w, f);
+        if (kind == FPG_KIND_16BIT) {  // little-endian on disk
+            uint16_t* px = (uint16_t*)row;
+            for (size_t x = 0; x < got; x++) px[x] = le_u16(row + 2 * x);
+        }
+        if (got < (size_t)bmp->w) {
+            clear_from(bmp, kind, (int)got, y);
+            *rows = got > 0 ? y + 1 : y;
+            return false;
+        }
+    }
+    *rows = bmp->h;
+    return true;
+}
+
+enum RecordResult { RECORD_STORED, RECORD_LAST, RECORD_END, RECORD_BAD };
 
 // Reads one graphic record into set. RECORD_END when no whole record header
-// is left; RECORD_BAD for a record that does not fit the file or cannot be
-// made (nothing of it is kept).
+// is left; RECORD_LAST for a record whose points or pixels the end of the
+// file cuts short (kept with the points there are and its missing pixels
+// transparent); RECORD_BAD for a record no bitmap can be made of (nothing
+// of it is kept).
 RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palette,
                          CGRAPHICSET* set) {
     uint8_t head[FPG_REC_HEADER_SIZE];
@@ -59,41 +102,50 @@ RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palett
     int32_t w = le_i32(head + FPG_REC_WIDTH);
     int32_t h = le_i32(head + FPG_REC_HEIGHT);
     int32_t n = le_i32(head + FPG_REC_POINT_COUNT);
-    if (n < 0 || n > *left / FPG_POINT_SIZE) return RECORD_BAD;
+    if (n < 0) return RECORD_BAD;
     if (w < 1 || h < 1 || (int64_t)w * h > MAX_BITMAP_PIXELS) return RECORD_BAD;
-    int64_t pixel_bytes = (int64_t)w * h * kind;
-    if (pixel_bytes > *left - (int64_t)n * FPG_POINT_SIZE) return RECORD_BAD;
 
+    // Only the points the file holds are allocated and kept.
+    int held = (int)(n < *left / FPG_POINT_SIZE ? n : *left / FPG_POINT_SIZE);
+    bool whole = held == n;
     uint16_t* points = NULL;
-    if (n != 0) {
-        uint8_t* raw = (uint8_t*)malloc((size_t)n * FPG_POINT_SIZE);
-        points = (uint16_t*)malloc((size_t)n * 2 * sizeof(uint16_t));
-        if (!raw || !points || fread(raw, FPG_POINT_SIZE, (size_t)n, f) != (size_t)n) {
+    if (held != 0) {
+        uint8_t* raw = (uint8_t*)malloc((size_t)held * FPG_POINT_SIZE);
+        points = (uint16_t*)malloc((size_t)held * 2 * sizeof(uint16_t));
+        if (!raw || !points) {
             free(raw);
             free(points);
             return RECORD_BAD;
         }
-        for (int i = 0; i < 2 * n; i++) points[i] = le_u16(raw + 2 * i);
+        size_t got = fread(raw, FPG_POINT_SIZE, (size_t)held, f);
+        if (got < (size_t)held) {  // the file shrank under us
+            held = (int)got;
+            whole = false;
+        }
+        for (int i = 0; i < 2 * held; i++) points[i] = le_u16(raw + 2 * i);
         free(raw);
+        if (held == 0) {
+            free(points);
+            points = NULL;
+        }
     }
+    *left -= (int64_t)held * FPG_POINT_SIZE;
 
     BITMAP* bmp = create_bitmap_ex(8 * kind, w, h);
     if (!bmp) {
         free(points);
         return RECORD_BAD;
     }
-    bool ok = true;
-    for (int y = 0; y < h && ok; y++) {
-        uint8_t* row = bmp->line[y];
-        ok = fread(row, (size_t)kind, (size_t)w, f) == (size_t)w;
-        if (ok && kind == FPG_KIND_16BIT) {  // little-endian on disk
-            uint16_t* px = (uint16_t*)row;
-            for (int x = 0; x < w; x++) px[x] = le_u16(row + 2 * x);
-        }
+    int rows = 0;
+    if (whole) {
+        whole = read_pixels(f, bmp, kind, &rows);
+    } else {
+        clear_from(bmp, kind, 0, 0);
     }
-    *left -= (int64_t)n * FPG_POINT_SIZE + pixel_bytes;
-    if (ok && kind == FPG_KIND_16BIT && current_depth > 8 && c16_recode) swap_red_blue16(bmp);
-    if (ok && 8 * kind != current_depth) ok = convert_to_screen_depth(&bmp) != 0;
+    *left -= (int64_t)w * h * kind;
+    bool ok = true;
+    if (kind == FPG_KIND_16BIT && current_depth > 8 && c16_recode) swap_red_blue16(bmp, rows);
+    if (8 * kind != current_depth) ok = convert_to_screen_depth(&bmp) != 0;
     if (ok && palette_locked && current_depth == 8 && kind == FPG_KIND_8BIT)
         remap_to_palette(&bmp, palette);
     if (!ok) {
@@ -101,22 +153,23 @@ RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palett
         free(points);
         return RECORD_BAD;
     }
+    RecordResult done = whole ? RECORD_STORED : RECORD_LAST;
 
     // Codes the set cannot hold are read past and dropped.
     if (code < 0 || code >= GRAPHIC_SET_SIZE) {
         destroy_bitmap(bmp);
         free(points);
-        return RECORD_STORED;
+        return done;
     }
     // A later record of the same code wins; the store releases the earlier.
-    int stored = n != 0 ? store_graphic_with_points(set, (uint32_t)code, bmp, points, n)
-                        : store_graphic(set, (uint32_t)code, bmp);
+    int stored = held != 0 ? store_graphic_with_points(set, (uint32_t)code, bmp, points, held)
+                           : store_graphic(set, (uint32_t)code, bmp);
     if (!stored) {
         destroy_bitmap(bmp);
         free(points);
         return RECORD_BAD;
     }
-    return RECORD_STORED;
+    return done;
 }
 
 }  // namespace
@@ -125,7 +178,7 @@ RecordResult read_record(FILE* f, int64_t* left, int kind, const uint8_t* palett
 
 int fpg_kind(const char* path) {
     if (!path) return FPG_KIND_NONE;
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_regular_file(path);
     if (!f) return FPG_KIND_NONE;
     char magic[FPG_HEADER_SIZE];
     size_t got = fread(magic, 1, sizeof magic, f);
@@ -139,7 +192,7 @@ int fpg_kind(const char* path) {
 int load_fpg(const char* path) {
     int kind = fpg_kind(path);
     if (kind == FPG_KIND_NONE) return 0;
-    FileCloser fc = {fopen(path, "rb")};
+    FileCloser fc = {open_regular_file(path)};
     if (!fc.f) return 0;
     int64_t left = file_length(fc.f);
     uint8_t header[FPG8_RECORDS_OFFSET];
@@ -170,7 +223,7 @@ int load_fpg(const char* path) {
 
     for (;;) {
         RecordResult r = read_record(fc.f, &left, kind, palette, set);
-        if (r == RECORD_END) break;
+        if (r == RECORD_END || r == RECORD_LAST) break;
         if (r == RECORD_BAD) {
             // Leave nothing behind: a later collection in this slot must not
             // show these graphics.

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "files.h"
 #include "video.h"
 
 PALETTE engine_palette;
@@ -51,7 +52,7 @@ int set_palette_rgb4(const uint8_t* rgb) {
 // Reads up to n bytes at offset; what the file does not hold stays zero.
 static int read_head(const char* path, long offset, uint8_t* buf, size_t n) {
     memset(buf, 0, n);
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_regular_file(path);
     if (!f) return 0;
     if (offset && fseek(f, offset, SEEK_SET) != 0) {
         fclose(f);
@@ -78,6 +79,8 @@ int load_palette(const char* path) {
         if (!read_head(path, PAL_OFFSET, head, sizeof head)) return 0;
         return set_palette_rgb3(head);
     }
+    // Allegro opens the picture itself; read_head found a regular file, so
+    // only a file swapped for another kind in between could still block.
     PALETTE pal;
     BITMAP* bmp = load_bitmap(path, pal);
     if (!bmp) return 0;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core.h"
+#include "files.h"
 #include "formats.h"
 #include "helpers.h"
 #include "process.h"
@@ -55,7 +56,7 @@ void seed_random(int seed) {
 
 int load_data_file(const char* path, void* buffer, int capacity) {
     if (!path || !buffer) return 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_regular_file(path);
     if (!f) return 0;
     long length = -1;
     if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "core.h"
+#include "files.h"
 #include "loop.h"
 #include "resources.h"
 
@@ -25,7 +26,10 @@ int allegro_frequency(int frequency) {
 }  // namespace
 
 int load_sound(const char* path, int8_t loop) {
-    if (!path) return 0;
+    // Allegro opens the file itself, and would wait forever on a FIFO: only
+    // a regular file goes to it (one swapped for another kind in between
+    // could still block).
+    if (!path || !is_regular_file(path)) return 0;
     SAMPLE* sample = load_sample(path);
     if (!sample) return 0;
     int id = pop_free_id(&resources.free_sound_ids);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core.h"
+#include "files.h"
 #include "formats.h"
 #include "fpg.h"
 #include "gedit.h"
@@ -25,6 +26,11 @@ namespace {
 // but damage in the file.
 const int MAX_GLYPH_SIDE = 4096;
 const int MAX_GLYPH_Y_OFFSET = 32767;
+// Glyphs the end of the file cuts short are kept with their missing pixels
+// transparent, up to this many missing pixels in all: a file cut once cuts
+// one glyph, and a table of glyphs all reaching past the end must not make
+// up gigabytes.
+const int64_t MAX_MISSING_GLYPH_PIXELS = (int64_t)MAX_GLYPH_SIDE * MAX_GLYPH_SIDE;
 
 void release_font(CFONT* f) {
     for (int c = 0; c < 256; c++) {
@@ -81,7 +87,7 @@ bool drawable_on(BITMAP* glyph, BITMAP* dest) {
 
 int load_fnt(const char* path) {
     if (!path) return 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_regular_file(path);
     if (!f) return 0;
     int64_t file_size = -1;
     if (fseek(f, 0, SEEK_END) == 0) file_size = ftell(f);
@@ -113,6 +119,7 @@ int load_fnt(const char* path) {
     font->loaded = 0;
 
     uint32_t largest = 0;
+    int64_t missing = 0;
     bool ok = true;
     for (int c = 0; c < FNT_GLYPH_COUNT && ok; c++) {
         const uint8_t* e = header + FNT_GLYPHS_OFFSET + c * FNT_GLYPH_ENTRY_SIZE;
@@ -120,16 +127,26 @@ int load_fnt(const char* path) {
         font->width[c] = 0;
         font->y_offset[c] = 0;
         if (w == 0 || h == 0 || off == 0) continue;
-        // A glyph whose pixels lie outside the file is no glyph.
+        // A glyph whose pixels start outside the file is no glyph.
         if (w < 1 || w > MAX_GLYPH_SIDE || h < 1 || h > MAX_GLYPH_SIDE || off < 0 ||
-            (int64_t)off + (int64_t)w * h > file_size || yo < -MAX_GLYPH_Y_OFFSET ||
-            yo > MAX_GLYPH_Y_OFFSET)
+            off >= file_size || yo < -MAX_GLYPH_Y_OFFSET || yo > MAX_GLYPH_Y_OFFSET)
             continue;
+        int64_t beyond = (int64_t)off + (int64_t)w * h - file_size;
+        if (beyond > 0) {
+            if (missing + beyond > MAX_MISSING_GLYPH_PIXELS) continue;
+            missing += beyond;
+        }
         font->width[c] = w;
         if ((uint32_t)w > largest) largest = (uint32_t)w;
         BITMAP* g = NULL;
         ok = fseek(f, off, SEEK_SET) == 0 && (g = create_bitmap_ex(8, w, h)) != NULL;
-        for (int y = 0; ok && y < h; y++) ok = fread(g->line[y], 1, (size_t)w, f) == (size_t)w;
+        for (int y = 0; ok && y < h; y++) {
+            size_t got = fread(g->line[y], 1, (size_t)w, f);
+            if (got < (size_t)w) {  // cut short: the rest is index 0, transparent
+                memset(g->line[y] + got, 0, (size_t)w - got);
+                while (++y < h) memset(g->line[y], 0, (size_t)w);
+            }
+        }
         if (ok && current_depth > 8) {
             set_palette_rgb3(palette);
             ok = convert_to_screen_depth(&g) != 0;

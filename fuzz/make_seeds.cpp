@@ -159,7 +159,15 @@ int main(int argc, char** argv) {
 
     put("fpg", "small8.fpg", fpg8());
     put("fpg", "small16.fpg", fpg16());
+    // Cut in the middle of a record's pixels and of a glyph's: kept, the
+    // rest transparent.
+    Bytes cut = fpg8();
+    cut.resize(FPG8_RECORDS_OFFSET + FPG_REC_HEADER_SIZE + 4 + 15 + FPG_REC_HEADER_SIZE + 12 + 7);
+    put("fpg", "cut8.fpg", cut);
     put("fnt", "small.fnt", fnt());
+    cut = fnt();
+    cut.resize(cut.size() - 3);
+    put("fnt", "cut.fnt", cut);
     put("palette", "small8.fpg", fpg8());
     put("palette", "small.map", palette_file("map\x1A\x0D\x0A", 1394, 48));
     put("palette", "small.pal", palette_file("pal\x1A\x0D\x0A", 1352, 8));

@@ -1,9 +1,9 @@
 #include "game_music.h"
 
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "files.h"
 #include "ogg_feed.h"
 
 enum {
@@ -11,16 +11,19 @@ enum {
     MUSIC_PAN_CENTRE = 128,
     MUSIC_NORMAL_SPEED = 1000,
     MUSIC_REFILL_MS = 125,
+    // The song is held whole, and the player copies it: a longer file is
+    // refused rather than read (the game's song is well under 1 MB).
+    MUSIC_MAX_FILE_BYTES = 16 * 1024 * 1024,
 };
 
 OggFeed* music_load(const char* path) {
     if (!path) return NULL;
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_regular_file(path);
     if (!f) return NULL;
     long length = -1;
     if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);
-    // The feed takes an int length; ftell gives -1 on error.
-    if (length <= 0 || length > INT_MAX / 2 || fseek(f, 0, SEEK_SET) != 0) {
+    // ftell gives -1 on error.
+    if (length <= 0 || length > MUSIC_MAX_FILE_BYTES || fseek(f, 0, SEEK_SET) != 0) {
         fclose(f);
         return NULL;
     }

@@ -40,8 +40,21 @@ for t in "${targets[@]}"; do
   # libvorbisfile has no frame pointers: only the slow unwinder reaches the
   # frame the leak suppression names.
   case $t in ogg_*) unwind=":fast_unwind_on_malloc=0" ;; *) unwind="" ;; esac
+  # Without -max_len libFuzzer takes its largest seed, and from an empty
+  # corpus 4096 bytes: less than a font's 5452-byte header, so the font
+  # target would never see a glyph. Each format gets room for what it reads:
+  # a font's header and a few glyphs, the at most 1394 bytes a palette
+  # loader reads, more than Ini.dat's 32 bytes, and for a collection or an
+  # Ogg stream its header and several records or pages (their seeds are up
+  # to 48 KB).
+  case $t in
+    fnt) max_len=16384 ;;
+    palette) max_len=2048 ;;
+    data_file) max_len=256 ;;
+    *) max_len=65536 ;;
+  esac
   ASAN_OPTIONS="$ASAN_OPTIONS$unwind" "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -timeout=20 -max_len=65536 -print_final_stats=1 \
+    -timeout=20 -max_len=$max_len -print_final_stats=1 \
     -artifact_prefix="$dir/crashes/$t-" "$corpus" "$seed_dir" "$regress" \
     >"$dir/fuzz_$t.log" 2>&1 &
   pids+=($!)

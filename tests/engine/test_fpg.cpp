@@ -1,5 +1,6 @@
 // Graphic collections: file kinds, round trips through files written with
 // the shared layout, ids, and damaged files of every kind.
+#include <algorithm>
 #include <random>
 
 #include "media_test_util.h"
@@ -7,6 +8,14 @@
 namespace {
 
 class FpgTest : public MediaTest {};
+
+// Pixels of a bitmap that are not transparent.
+int drawn_pixels(BITMAP* b) {
+    int n = 0;
+    for (int y = 0; y < b->h; y++)
+        for (int x = 0; x < b->w; x++) n += getpixel(b, x, y) != bitmap_mask_color(b);
+    return n;
+}
 
 BITMAP* bitmap_of(int id, int code) {
     const CGRAPHICSET& s = resources.collections[id - 1];
@@ -236,10 +245,10 @@ TEST_F(FpgTest, NoSlotBeyondTheNameableIds) {
 
 // Where the records of a file start and end: a cut inside a record header
 // ends the load normally with the records before it; a cut in a record's
-// points or pixels is a damaged file.
+// points or pixels keeps that record too, and then ends the load.
 struct Layout {
     size_t header;
-    std::vector<size_t> record_starts, pixel_ends;
+    std::vector<size_t> record_starts, pixel_starts, pixel_ends;
 };
 
 Layout layout_of(int kind, const std::vector<FpgRecord>& recs) {
@@ -248,93 +257,171 @@ Layout layout_of(int kind, const std::vector<FpgRecord>& recs) {
     size_t at = l.header;
     for (const FpgRecord& r : recs) {
         l.record_starts.push_back(at);
-        at += FPG_REC_HEADER_SIZE + r.points.size() * 2 + r.pixels.size();
+        at += FPG_REC_HEADER_SIZE + r.points.size() * 2;
+        l.pixel_starts.push_back(at);
+        at += r.pixels.size();
         l.pixel_ends.push_back(at);
     }
     return l;
 }
 
+// A graphic loaded from a file cut at len against the same graphic loaded
+// whole: the points and pixels the file holds are the same, the missing
+// points are not there and every missing pixel is transparent.
+void expect_cut_graphic(const CGRAPHIC* cut, const CGRAPHIC* whole, size_t record_start,
+                        size_t pixel_start, int kind, size_t len) {
+    ASSERT_TRUE(cut && cut->bitmap && whole && whole->bitmap);
+    ASSERT_EQ(cut->bitmap->w, whole->bitmap->w);
+    ASSERT_EQ(cut->bitmap->h, whole->bitmap->h);
+    size_t points_there =
+        (std::min(len, pixel_start) - record_start - FPG_REC_HEADER_SIZE) / FPG_POINT_SIZE;
+    ASSERT_EQ(cut->point_count, (int)points_there);
+    for (size_t i = 0; i < 2 * points_there; i++) EXPECT_EQ(cut->points[i], whole->points[i]);
+    int w = whole->bitmap->w;
+    for (int y = 0; y < whole->bitmap->h; y++)
+        for (int x = 0; x < w; x++) {
+            size_t end_of_pixel = pixel_start + ((size_t)y * w + x + 1) * kind;
+            int want = end_of_pixel <= len ? getpixel(whole->bitmap, x, y) : MASK_COLOR_16;
+            ASSERT_EQ(getpixel(cut->bitmap, x, y), want) << x << "," << y;
+        }
+}
+
 // Loads every prefix of a file, with and without a freed slot to reuse, and
-// checks the result and that a failure leaves nothing behind.
-void check_every_cut(int kind, const std::vector<FpgRecord>& recs) {
-    Bytes full = build_fpg(kind, recs);
+// checks what it keeps against the whole file; a cut in the collection's
+// own header is no collection and leaves nothing behind.
+void check_every_cut(int kind, const std::vector<FpgRecord>& recs, const uint8_t* palette = NULL) {
+    Bytes full = build_fpg(kind, recs, palette);
     Layout l = layout_of(kind, recs);
-    TempFile f(full);
+    TempFile f(full), whole_file(full);
     for (int reuse = 0; reuse < 2; reuse++) {
         for (size_t len = 0; len < full.size(); len++) {
+            SCOPED_TRACE("cut at " + std::to_string(len));
             reset_registry();
             if (reuse) {
                 resources.collection_count = 4;
                 push_free_id(&resources.free_collection_ids, 2);
             }
             f.write(Bytes(full.begin(), full.begin() + len));
-            int whole = -1;  // records that fit whole, or -1 when the cut is damage
-            if (len >= l.header) {
-                whole = 0;
-                for (size_t i = 0; i < recs.size(); i++) {
-                    if (len >= l.pixel_ends[i])
-                        whole = (int)i + 1;
-                    else if (len >= l.record_starts[i] + FPG_REC_HEADER_SIZE)
-                        whole = -1;
-                }
-            }
             int id = load_fpg(f.path());
             int slot = reuse ? 2 : 0;
-            if (whole < 0) {
-                ASSERT_EQ(id, 0) << "cut at " << len;
-                EXPECT_EQ(graphics_in_slot(slot), 0) << "cut at " << len;
+            if (len < l.header) {
+                ASSERT_EQ(id, 0);
+                EXPECT_EQ(graphics_in_slot(slot), 0);
                 EXPECT_EQ(resources.collection_count, reuse ? 4 : 0);
                 EXPECT_EQ(resources.free_collection_ids.top, reuse ? 1 : 0);
                 EXPECT_EQ(resources.collection_loaded[slot], 0);
-            } else {
-                ASSERT_EQ(id, slot + 1) << "cut at " << len;
-                EXPECT_EQ(graphics_in_slot(slot), whole) << "cut at " << len;
+                continue;
             }
+            ASSERT_EQ(id, slot + 1);
+            int whole = load_fpg(whole_file.path());
+            ASSERT_NE(whole, 0);
+            int kept = 0;
+            for (size_t i = 0; i < recs.size(); i++) {
+                if (len < l.record_starts[i] + FPG_REC_HEADER_SIZE) break;
+                kept++;
+                expect_cut_graphic(find_graphic(&resources, id, recs[i].code),
+                                   find_graphic(&resources, whole, recs[i].code),
+                                   l.record_starts[i], l.pixel_starts[i], kind, len);
+                if (len < l.pixel_ends[i]) break;
+            }
+            EXPECT_EQ(graphics_in_slot(slot), kept);
         }
     }
 }
 
 TEST_F(FpgTest, EveryTruncationOfAnEightBitFile) {
-    check_every_cut(FPG_KIND_8BIT,
-                    {record8(1, 3, 2, {1, 1}), record8(2, 2, 2), record8(3, 1, 3, {0, 0, 1, 2})});
+    uint8_t pal[FPG_PALETTE_SIZE];
+    test_palette(pal);
+    std::vector<FpgRecord> recs = {record8(1, 3, 2, {1, 1}), record8(2, 2, 2),
+                                   record8(3, 1, 3, {0, 0, 1, 2})};
+    check_every_cut(FPG_KIND_8BIT, recs, pal);
 }
 
 TEST_F(FpgTest, EveryTruncationOfASixteenBitFile) {
-    std::vector<FpgRecord> recs = {record16(1, 3, 2, 0x001F), record16(9, 2, 1, 0xF81F)};
+    std::vector<FpgRecord> recs = {record16(1, 3, 2, 0x001F), record16(9, 2, 1, 0x07E0)};
     recs[1].points = {1, 0, 0xFFFF, 0xFFFF};
     check_every_cut(FPG_KIND_16BIT, recs);
 }
 
-TEST_F(FpgTest, RecordFieldsThatDoNotFitTheFileFailTheWholeLoad) {
+TEST_F(FpgTest, RecordFieldsThatClaimMoreThanTheFileHolds) {
+    const int REFUSED = -1;
     struct Case {
         const char* what;
         int offset;  // in the second record's header
         uint32_t value;
+        int kept;  // graphics kept, or REFUSED for a load that fails whole
     } cases[] = {
-        {"width 0", FPG_REC_WIDTH, 0},
-        {"height 0", FPG_REC_HEIGHT, 0},
-        {"negative width", FPG_REC_WIDTH, 0xFFFFFFFF},
-        {"negative height", FPG_REC_HEIGHT, 0x80000000},
-        {"huge width", FPG_REC_WIDTH, 0x7FFFFFFF},
-        {"w x h wraps in 32 bits", FPG_REC_WIDTH, 0x10000},
-        {"pixels past the end of the file", FPG_REC_WIDTH, 26},
-        {"negative point count", FPG_REC_POINT_COUNT, 0xFFFFFFFF},
-        {"point count times 4 wraps", FPG_REC_POINT_COUNT, 0x40000001},
-        {"points past the file", FPG_REC_POINT_COUNT, 1000},
+        // Values no bitmap can have.
+        {"width 0", FPG_REC_WIDTH, 0, REFUSED},
+        {"height 0", FPG_REC_HEIGHT, 0, REFUSED},
+        {"negative width", FPG_REC_WIDTH, 0xFFFFFFFF, REFUSED},
+        {"negative height", FPG_REC_HEIGHT, 0x80000000, REFUSED},
+        {"huge width", FPG_REC_WIDTH, 0x7FFFFFFF, REFUSED},
+        {"w x h wraps in 32 bits", FPG_REC_WIDTH, 0x10000, REFUSED},
+        {"negative point count", FPG_REC_POINT_COUNT, 0xFFFFFFFF, REFUSED},
+        // Blocks cut short by the end of the file: the second graphic is kept
+        // and the load ends there.
+        {"pixels past the end of the file", FPG_REC_WIDTH, 26, 2},
+        {"points past the file", FPG_REC_POINT_COUNT, 1000, 2},
+        {"point count times 4 wraps", FPG_REC_POINT_COUNT, 0x40000001, 2},
     };
     std::vector<FpgRecord> recs = {record8(1, 2, 2), record8(2, 4, 3), record8(3, 1, 1)};
     Bytes good = build_fpg(FPG_KIND_8BIT, recs);
     size_t second = FPG8_RECORDS_OFFSET + FPG_REC_HEADER_SIZE + 4;
+    size_t after_second_header = second + FPG_REC_HEADER_SIZE;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         reset_registry();
         Bytes bad = good;
         put_le_u32(bad.data() + second + c.offset, c.value);
         if (c.offset == FPG_REC_WIDTH && c.value == 0x10000)
             put_le_u32(bad.data() + second + FPG_REC_HEIGHT, 0x10000);
         TempFile f(bad);
-        EXPECT_EQ(load_fpg(f.path()), 0) << c.what;
-        EXPECT_EQ(graphics_in_slot(0), 0) << c.what;
-        EXPECT_EQ(resources.collection_count, 0) << c.what;
+        int id = load_fpg(f.path());
+        if (c.kept == REFUSED) {
+            EXPECT_EQ(id, 0);
+            EXPECT_EQ(graphics_in_slot(0), 0);
+            EXPECT_EQ(resources.collection_count, 0);
+            continue;
+        }
+        ASSERT_EQ(id, 1);
+        EXPECT_EQ(graphics_in_slot(0), c.kept);
+        CGRAPHIC* g = find_graphic(&resources, id, 2);
+        ASSERT_TRUE(g && g->bitmap);
+        EXPECT_EQ(g->bitmap->w, c.offset == FPG_REC_WIDTH ? (int)c.value : 4);
+        if (c.offset == FPG_REC_POINT_COUNT) {
+            // The points the rest of the file holds, and no pixels at all.
+            EXPECT_EQ(g->point_count, (int)((bad.size() - after_second_header) / 4));
+            EXPECT_EQ(drawn_pixels(g->bitmap), 0);
+        } else {
+            EXPECT_EQ(g->point_count, 0);
+        }
+    }
+}
+
+TEST_F(FpgTest, BitmapsUpToTheSizeLimitAreMadeFromAFileCutShort) {
+    // Only the header of a record is in the file; its bitmap is still made
+    // in full, so the limit on its size holds whatever the file's length.
+    struct Case {
+        int32_t w, h;
+        bool made;
+    } cases[] = {{4096, 4096, true}, {4097, 4096, false}, {1, 4096 * 4096 + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        reset_registry();
+        Bytes b = build_fpg(FPG_KIND_16BIT, {record16(1, 1, 1, 0x1234), record16(2, 1, 1, 0)});
+        b.resize(b.size() - 2);  // the second record's pixels
+        put_le_u32(b.data() + b.size() - FPG_REC_HEADER_SIZE + FPG_REC_WIDTH, (uint32_t)c.w);
+        put_le_u32(b.data() + b.size() - FPG_REC_HEADER_SIZE + FPG_REC_HEIGHT, (uint32_t)c.h);
+        TempFile f(b);
+        int id = load_fpg(f.path());
+        EXPECT_EQ(id, c.made ? 1 : 0);
+        EXPECT_EQ(graphics_in_slot(0), c.made ? 2 : 0);
+        if (!c.made) continue;
+        BITMAP* big = graphic_bitmap(id, 2);
+        ASSERT_TRUE(big);
+        EXPECT_EQ(getpixel(big, 0, 0), MASK_COLOR_16);
+        EXPECT_EQ(getpixel(big, c.w - 1, c.h - 1), MASK_COLOR_16);
     }
 }
 

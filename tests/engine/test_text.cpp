@@ -359,7 +359,7 @@ TEST_F(TextTest, FontIdsAndUnloading) {
     EXPECT_EQ(load_fnt("/nonexistent.fnt"), 0);
 }
 
-TEST_F(TextTest, GlyphEntriesThatDoNotFitTheFileAreNoGlyphs) {
+TEST_F(TextTest, GlyphEntriesThatDoNotFitTheFile) {
     uint8_t pal[FNT_PALETTE_SIZE];
     rgb_palette(pal);
     Bytes fnt = build_fnt({{'A', {4, 6, 2, 1}},
@@ -369,23 +369,36 @@ TEST_F(TextTest, GlyphEntriesThatDoNotFitTheFileAreNoGlyphs) {
                            {'E', {2, 2, 0, 1}},
                            {'F', {2, 2, 0, 1}},
                            {'G', {2, 2, 0, 1}},
-                           {'H', {2, 2, 0, 1}}},
+                           {'H', {2, 2, 0, 1}},
+                           {'I', {2, 2, 0, 1}}},
                           pal);
     uint32_t size = (uint32_t)fnt.size();
     put_le_u32(entry(fnt, 'C'), 0xFFFFFF00);       // negative width: would be "widest"
     put_le_u32(entry(fnt, 'D') + 4, 0x7FFFFFFF);   // huge height
-    put_le_u32(entry(fnt, 'E') + 12, size - 3);    // pixels run past the end
+    put_le_u32(entry(fnt, 'E') + 12, size - 3);    // pixels run past the end: kept
     put_le_u32(entry(fnt, 'F') + 12, 0x80000000);  // negative offset
     put_le_u32(entry(fnt, 'G'), 0x10000);          // w x h wraps in 32 bits
     put_le_u32(entry(fnt, 'G') + 4, 0x10000);
     put_le_u32(entry(fnt, 'H') + 8, 0x7FFFFFF0);  // placed far off the line
+    put_le_u32(entry(fnt, 'I') + 12, size);       // pixels start at the end
     TempFile f(fnt);
     int id = load_fnt(f.path());
     ASSERT_EQ(id, 1);
     const CFONT& font = resources.fonts[0];
     EXPECT_TRUE(font.glyph['A'] && font.glyph['B']);
-    for (int c = 'C'; c <= 'H'; c++) EXPECT_EQ(font.glyph[c], (BITMAP*)NULL) << (char)c;
+    for (int c = 'C'; c <= 'I'; c++) {
+        if (c == 'E') continue;
+        EXPECT_EQ(font.glyph[c], (BITMAP*)NULL) << (char)c;
+    }
     EXPECT_EQ(font.width[' '], 2);  // half of 'A', the widest accepted glyph
+    // The three pixels the file holds, and a transparent one after them.
+    BITMAP* e = font.glyph['E'];
+    ASSERT_TRUE(e);
+    int red = makecol16(255, 0, 0);
+    EXPECT_EQ(getpixel(e, 0, 0), red);
+    EXPECT_EQ(getpixel(e, 1, 0), red);
+    EXPECT_EQ(getpixel(e, 0, 1), red);
+    EXPECT_EQ(getpixel(e, 1, 1), MASK_COLOR_16);
 }
 
 TEST_F(TextTest, EveryTruncationOfAFontFile) {
@@ -393,24 +406,67 @@ TEST_F(TextTest, EveryTruncationOfAFontFile) {
     rgb_palette(pal);
     Bytes full = build_fnt({{'A', {4, 6, 2, 1}}, {'B', {3, 8, 0, 2}}}, pal);
     TempFile f(full);
-    size_t a_end = FNT_HEADER_SIZE + 24, b_end = a_end + 24;
+    struct {
+        int c, w, h;
+        size_t start;
+        int colour;
+    } glyphs[] = {{'A', 4, 6, FNT_HEADER_SIZE, makecol16(255, 0, 0)},
+                  {'B', 3, 8, FNT_HEADER_SIZE + 24, makecol16(0, 255, 0)}};
     for (size_t len = 0; len <= full.size(); len++) {
+        SCOPED_TRACE("cut at " + std::to_string(len));
         reset_registry();
         f.write(Bytes(full.begin(), full.begin() + len));
         int id = load_fnt(f.path());
         if (len < FNT_HEADER_SIZE) {
-            ASSERT_EQ(id, 0) << len;
+            ASSERT_EQ(id, 0);
             EXPECT_EQ(resources.font_count, 0);
             continue;
         }
-        ASSERT_EQ(id, 1) << len;
-        EXPECT_EQ(resources.fonts[0].glyph['A'] != NULL, len >= a_end) << len;
-        EXPECT_EQ(resources.fonts[0].glyph['B'] != NULL, len >= b_end) << len;
+        ASSERT_EQ(id, 1);
+        // A glyph whose pixels begin in the file is kept; what the file
+        // does not hold of it is transparent.
+        for (const auto& g : glyphs) {
+            BITMAP* b = resources.fonts[0].glyph[g.c];
+            ASSERT_EQ(b != NULL, len > g.start) << (char)g.c;
+            if (!b) continue;
+            for (int y = 0; y < g.h; y++)
+                for (int x = 0; x < g.w; x++) {
+                    bool there = g.start + (size_t)(y * g.w + x) < len;
+                    ASSERT_EQ(getpixel(b, x, y), there ? g.colour : MASK_COLOR_16)
+                        << (char)g.c << " " << x << "," << y;
+                }
+        }
     }
     Bytes bad = full;
     bad[4] = '\n';
     f.write(bad);
     EXPECT_EQ(load_fnt(f.path()), 0);
+}
+
+TEST_F(TextTest, GlyphsCutShortMakeUpAtMostOneLargestGlyph) {
+    // Two glyphs of the largest size that both start at the last byte: a
+    // file cut once cuts one glyph, so only the first is made up.
+    uint8_t pal[FNT_PALETTE_SIZE];
+    rgb_palette(pal);
+    Bytes fnt = build_fnt({{'A', {2, 2, 0, 1}}, {'X', {1, 1, 0, 2}}, {'Y', {1, 1, 0, 2}}}, pal);
+    uint32_t last = (uint32_t)fnt.size() - 1;
+    for (int c : {'X', 'Y'}) {
+        put_le_u32(entry(fnt, c), 4096);
+        put_le_u32(entry(fnt, c) + 4, 4096);
+        put_le_u32(entry(fnt, c) + 12, last);
+    }
+    TempFile f(fnt);
+    ASSERT_EQ(load_fnt(f.path()), 1);
+    const CFONT& font = resources.fonts[0];
+    ASSERT_TRUE(font.glyph['A']);
+    BITMAP* x = font.glyph['X'];
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->w, 4096);
+    EXPECT_EQ(getpixel(x, 0, 0), makecol16(0, 255, 0));
+    EXPECT_EQ(getpixel(x, 1, 0), MASK_COLOR_16);
+    EXPECT_EQ(getpixel(x, 4095, 4095), MASK_COLOR_16);
+    EXPECT_EQ(font.glyph['Y'], (BITMAP*)NULL);
+    EXPECT_EQ(font.width[' '], 2048);
 }
 
 TEST_F(TextTest, RandomDamageToAFontNeverCrashes) {

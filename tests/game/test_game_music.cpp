@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "../engine/special_files.h"
 #include "game_music.h"
 #include "harness.h"
 #include "ogg_feed.h"
@@ -46,6 +49,47 @@ TEST(GameMusic, FilesThatAreNotOggVorbisGiveNull) {
         if (!bodies[i].empty()) fwrite(bodies[i].data(), 1, bodies[i].size(), f);
         fclose(f);
         EXPECT_EQ(music_load(path.c_str()), nullptr);
+    }
+    remove(path.c_str());
+}
+
+TEST(GameMusic, ASpecialFileIsNoSong) {
+    game_test::reset();
+    SpecialFiles special(".ogg");
+    ASSERT_TRUE(special.ok());
+    for (const SpecialFiles::File& s : special.files()) {
+        SCOPED_TRACE(s.kind);
+        int r = run_in_child([&] { return music_load(s.path.c_str()) != nullptr; });
+        EXPECT_NE(r, -1) << "music_load blocked";
+        EXPECT_EQ(r, 0);
+    }
+}
+
+TEST(GameMusic, SongsUpTo16MegabytesAreRead) {
+    // A real song with zeros after it to the bound plays; one byte more and
+    // the file is not read at all.
+    game_test::reset();
+    const char* song = real_ogg();
+    if (!song) GTEST_SKIP() << "no Ogg Vorbis file on this machine";
+    FILE* in = fopen(song, "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<unsigned char> bytes(1 << 20);
+    size_t n = fread(bytes.data(), 1, bytes.size(), in);
+    fclose(in);
+    ASSERT_GT(n, 0u);
+    ASSERT_LT(n, bytes.size());
+    std::string path = ::testing::TempDir() + "game_music_long_" + std::to_string(getpid());
+    const long bound = 16 * 1024 * 1024;
+    for (long length : {bound, bound + 1}) {
+        SCOPED_TRACE(length);
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, n, f);
+        fclose(f);
+        ASSERT_EQ(truncate(path.c_str(), length), 0);  // sparse: no 16 MB written
+        OggFeed* m = music_load(path.c_str());
+        EXPECT_EQ(m != nullptr, length <= bound);
+        music_destroy(m);
     }
     remove(path.c_str());
 }

@@ -7,7 +7,8 @@ usage: e2e_robust.py BINARY DATA_ROOT SEND_CLOSE CASE OUT_DIR
 damaged:FILE:DAMAGE   DAT/FILE missing, cut to half its length or overwritten
                       with random bytes (DAMAGE missing, half, random): the
                       game answers the question, shows the titles, goes on
-                      into play, walks, and ends on ESC with status 0.
+                      into play, walks, and ends on ESC with status 0. Half
+                      of Pro.fpg still shows the player.
 close_at_question     WM_DELETE_WINDOW while the question is shown: status 0.
 close_in_play         WM_DELETE_WINDOW while the level is played: status 0.
 
@@ -53,6 +54,22 @@ def damaged_copy(data_root, name, damage):
         with open(os.path.join(dst, n), "wb") as f:
             f.write(data)
     return root
+
+
+def near(pixel, colour, tolerance=8):
+    return all(abs(p - c) <= tolerance for p, c in zip(pixel, colour))
+
+
+def player_shown(img):
+    """The hero's green hood and his skin in the play area: colours the
+    level and the enemies do not hold."""
+    hood = skin = 0
+    for y in range(0, min(img.h, 320)):
+        for x in range(img.w):
+            p = img.pixel(x, y)
+            hood += near(p, (0x3d, 0x9b, 0x45))
+            skin += near(p, (0xf2, 0xc0, 0x96))
+    return hood >= 10 and skin >= 5
 
 
 def to_play(run):
@@ -125,6 +142,10 @@ def main():
             close_and_check(run, send_close)
         else:
             to_play(run)
+            if name == "damaged:Pro.fpg:half":
+                # The player's graphics lie in the first half of the file:
+                # he appears after the opening pause, where he starts.
+                run.wait_for("the player", player_shown, "player")
             walk(run)
             run.end_with_escape()
         print("%s: passed (screenshots in %s)" % (name, out_dir))

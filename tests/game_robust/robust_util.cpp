@@ -117,7 +117,7 @@ void shut_down_as_the_program_does() {
 // ---------------------------------------------------------------- damaged data
 
 const char* damage_name(Damage d) {
-    return d == MISSING ? "missing" : d == HALF ? "half" : "random";
+    return d == MISSING ? "missing" : d == HALF ? "half" : d == RANDOM ? "random" : "fifo";
 }
 
 std::vector<std::string> dat_files() {
@@ -159,6 +159,10 @@ DamagedData::DamagedData(const std::string& file, Damage damage) {
             continue;
         }
         if (damage == MISSING) continue;
+        if (damage == FIFO) {
+            if (mkfifo(dst.c_str(), 0600) != 0) abort();
+            continue;
+        }
         std::vector<unsigned char> b = read_file(src);
         if (damage == HALF) b.resize(b.size() / 2);
         if (damage == RANDOM) {

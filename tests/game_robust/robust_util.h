@@ -21,7 +21,9 @@ void start();
 // level exit) are the game tests' own.
 using Line = game_test::ScriptLine;
 using Token = game_test::ScriptToken;
-inline std::vector<Token> parse(const char* keys) { return game_test::parse_script(keys); }
+inline std::vector<Token> parse(const char* keys) {
+    return game_test::parse_script(keys);
+}
 inline const Line* const to_the_exit = game_test::route_to_the_exit;
 inline const size_t& to_the_exit_lines = game_test::route_to_the_exit_lines;
 // Into the walker of screen 2 once, and the key that brings the life back.
@@ -55,9 +57,9 @@ void reset();
 void shut_down_as_the_program_does();
 
 // A copy of the built DAT/ in a temporary folder, every file linked but
-// one, which is missing, cut to half its length or overwritten with random
-// bytes of its length.
-enum Damage { MISSING, HALF, RANDOM };
+// one, which is missing, cut to half its length, overwritten with random
+// bytes of its length, or a FIFO that no one writes to.
+enum Damage { MISSING, HALF, RANDOM, FIFO };
 class DamagedData {
   public:
     DamagedData(const std::string& file, Damage damage);

@@ -1,5 +1,5 @@
-// Every file of DAT/ in turn missing, cut to half its length and overwritten
-// with random bytes: the game still goes from the start-up question through
+// Every file of DAT/ in turn missing, cut to half its length, overwritten
+// with random bytes and a FIFO: the game still goes from the start-up question through
 // the title pictures into 300 frames of play (walking, shooting, a screen
 // transition), as far as that file allows, with the sanitizers watching.
 #include <gtest/gtest.h>
@@ -98,6 +98,28 @@ TEST(DamagedSong, HalfASongPlaysToItsEndAndStartsAgain) {
     robust::reset();
 }
 
+// Half the player's collection keeps the graphics before the cut: the
+// player stands in a graphic of the first half and is drawn with it.
+TEST(DamagedCollection, HalfThePlayersCollectionStillShowsThePlayer) {
+    robust::start();
+    robust::DamagedData data("Pro.fpg", robust::HALF);
+    robust::reset();
+    ASSERT_EQ(chdir(data.root()), 0);
+    new vexo_program();
+    bool came = false;
+    ASSERT_TRUE(robust::answer_and_wait_for_the_player(2500, &came));
+    ASSERT_TRUE(came);
+    ASSERT_NE(fpg_player, 0);
+    // 1 to 12 lie before the middle of the file, 13 across it.
+    for (int code = 1; code <= 22; code++)
+        EXPECT_EQ(graphic_bitmap(fpg_player, code) != NULL, code <= 13) << "graphic " << code;
+    CPROCESS* p = game_test::find_listed("control");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->collection, fpg_player);
+    EXPECT_NE(graphic_bitmap(p->collection, p->graphic), nullptr) << "graphic " << p->graphic;
+    robust::reset();
+}
+
 std::string case_name(const ::testing::TestParamInfo<DamagedDataTest::ParamType>& info) {
     std::string n = std::get<0>(info.param) + "_" + robust::damage_name(std::get<1>(info.param));
     for (char& c : n)
@@ -108,7 +130,7 @@ std::string case_name(const ::testing::TestParamInfo<DamagedDataTest::ParamType>
 INSTANTIATE_TEST_SUITE_P(EveryFile, DamagedDataTest,
                          ::testing::Combine(::testing::ValuesIn(robust::dat_files()),
                                             ::testing::Values(robust::MISSING, robust::HALF,
-                                                              robust::RANDOM)),
+                                                              robust::RANDOM, robust::FIFO)),
                          case_name);
 
 }  // namespace
