@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "broadphase.h"
 #include "core.h"
 #include "draw.h"
 #include "input.h"
@@ -219,6 +220,74 @@ int boxes_overlap(const CBOUNDS& a, const CBOUNDS& b) {
     return b.x1 >= a.x0 && a.x1 >= b.x0 && b.y1 >= a.y0 && a.y1 >= b.y0;
 }
 
+// The sum of a position and its centre offset, wrapping as the grid does.
+int centre_of(int v, int offset) {
+    return (int)((uint32_t)v + (uint32_t)offset);
+}
+
+enum CANDIDATE_RESULT { CANDIDATE_SKIP, CANDIDATE_HIT, CANDIDATE_FAILED };
+
+// One find_collision: self's values, taken once, and the test of one
+// candidate of the snapshot.
+struct COLLISION_QUERY {
+    CPROCESS* self;
+    const char* pattern;
+    int exact;
+    int self_shape;
+    const CBOUNDS& self_box;
+    int self_cx, self_cy;
+    bool ready;
+
+    COLLISION_QUERY(CPROCESS* s, const char* pat, int ex)
+        : self(s),
+          pattern(pat),
+          exact(ex),
+          self_shape(s->collision_shape),
+          self_box(s->prev_bounds),
+          self_cx(centre_of(s->prev_x, s->prev_centre_offset_x)),
+          self_cy(centre_of(s->prev_y, s->prev_centre_offset_y)),
+          ready((s->state_bits & STATE_RESUMED) != 0) {}
+
+    CANDIDATE_RESULT test(CPROCESS* c) const {
+        if (!c || c == self) return CANDIDATE_SKIP;
+        // Every test but the pixel one is free of effects, so their order
+        // changes no result: the ones that turn most candidates away and
+        // read the fewest cache lines of the candidate go first (its state
+        // bits and previous box lie together), the name test last.
+        const uint8_t bits = c->state_bits;
+        if ((bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED))
+            return CANDIDATE_SKIP;
+        const bool ran = (bits & STATE_HAS_RUN) != 0;
+        const bool circles = self_shape == SHAPE_CIRCLE &&
+                             (ran ? c->prev_collision_shape : c->collision_shape) == SHAPE_CIRCLE;
+        if (!circles && !boxes_overlap(self_box, ran ? c->prev_bounds : c->bounds))
+            return CANDIDATE_SKIP;
+        if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) return CANDIDATE_SKIP;
+
+        SEEN v = seen_values(c);
+        if (v.region != self->prev_region) return CANDIDATE_SKIP;
+        if (circles) {
+            int d = approx_distance(self_cx, self_cy, centre_of(v.x, v.centre_x),
+                                    centre_of(v.y, v.centre_y));
+            if ((int64_t)d > (int64_t)self->prev_radius + v.radius) return CANDIDATE_SKIP;
+        }
+        if (!type_pattern(c->type_name, pattern, exact)) return CANDIDATE_SKIP;
+
+        if (!circles && (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL)) {
+            PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
+            if (r == PIXEL_FAILED) return CANDIDATE_FAILED;
+            if (r == PIXEL_MISS) return CANDIDATE_SKIP;
+        }
+        return CANDIDATE_HIT;
+    }
+
+    CPROCESS* hit(int slot) const {
+        self->collision_cursor = slot;
+        store_cursor_pattern(self->collision_cursor_type, pattern);
+        return process_table.slots[slot];
+    }
+};
+
 }  // namespace
 
 // ------------------------------------------------------- public functions
@@ -241,56 +310,43 @@ CPROCESS* find_collision(CPROCESS* self, const char* pattern, int exact) {
     if (process_table.draw_snapshot.first_slot < 0) return NULL;
     if (!pattern_fits(pattern)) return NULL;
 
-    const int self_shape = self->collision_shape;
-    const CBOUNDS& self_box = self->prev_bounds;
-    const int self_cx = self->prev_x + self->prev_centre_offset_x;
-    const int self_cy = self->prev_y + self->prev_centre_offset_y;
-    const int ready = (self->state_bits & STATE_RESUMED) != 0;
+    COLLISION_QUERY q(self, pattern, exact);
+    int slot = walk_start(self->collision_cursor, self->collision_cursor_type, pattern, exact);
+    // The grid's candidates are every entry the walk could hit, in snapshot
+    // order: walking them from the same start gives the same answers, the
+    // same pixel tests and the same cursor.
+    CCANDIDATES cand;
+    const int start_rank = q.ready && slot_in_range(slot) && broad_phase_candidates(self, &cand)
+                               ? broad_phase_rank(slot)
+                               : -1;
+    if (start_rank >= 0) {
+        cand.bits[start_rank >> 6] &= ~(uint64_t)0 << (start_rank & 63);
+        for (int w = start_rank >> 6; w < CANDIDATE_WORDS; w++)
+            for (uint64_t bits = cand.bits[w]; bits; bits &= bits - 1) {
+                int hit_slot = broad_phase_slot(w * 64 + __builtin_ctzll(bits));
+                CANDIDATE_RESULT r = q.test(process_table.slots[hit_slot]);
+                if (r == CANDIDATE_FAILED) return NULL;
+                if (r == CANDIDATE_HIT) return q.hit(hit_slot);
+            }
+        self->collision_cursor = -1;
+        return NULL;
+    }
 
     int steps = 0;
-    int slot = walk_start(self->collision_cursor, self->collision_cursor_type, pattern, exact);
     // The walk waits on each candidate's memory: ask for the candidates a
     // few steps ahead early.
     int ahead = slot;
     for (int k = 0; k < COLLISION_PREFETCH && slot_in_range(ahead); k++)
         ahead = next_in_snapshot(ahead);
-    for (; ready && slot_in_range(slot) && steps < MAX_PROCESSES;
+    for (; q.ready && slot_in_range(slot) && steps < MAX_PROCESSES;
          slot = next_in_snapshot(slot), steps++) {
         if (slot_in_range(ahead)) {
-            if (const CPROCESS* q = process_table.slots[ahead]) __builtin_prefetch(&q->state_bits);
+            if (const CPROCESS* p = process_table.slots[ahead]) __builtin_prefetch(&p->state_bits);
             ahead = next_in_snapshot(ahead);
         }
-        CPROCESS* c = process_table.slots[slot];
-        if (!c || c == self) continue;
-        // Every test but the pixel one is free of effects, so their order
-        // changes no result: the ones that turn most candidates away and
-        // read the fewest cache lines of the candidate go first (its state
-        // bits and previous box lie together), the name test last.
-        const uint8_t bits = c->state_bits;
-        if ((bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED)) continue;
-        const bool ran = (bits & STATE_HAS_RUN) != 0;
-        const bool circles =
-            self_shape == SHAPE_CIRCLE &&
-            (ran ? c->prev_collision_shape : c->collision_shape) == SHAPE_CIRCLE;
-        if (!circles && !boxes_overlap(self_box, ran ? c->prev_bounds : c->bounds)) continue;
-        if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) continue;
-
-        SEEN v = seen_values(c);
-        if (v.region != self->prev_region) continue;
-        if (circles) {
-            int d = approx_distance(self_cx, self_cy, v.x + v.centre_x, v.y + v.centre_y);
-            if ((int64_t)d > (int64_t)self->prev_radius + v.radius) continue;
-        }
-        if (!type_pattern(c->type_name, pattern, exact)) continue;
-
-        if (!circles && (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL)) {
-            PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
-            if (r == PIXEL_FAILED) return NULL;
-            if (r == PIXEL_MISS) continue;
-        }
-        self->collision_cursor = slot;
-        store_cursor_pattern(self->collision_cursor_type, pattern);
-        return c;
+        CANDIDATE_RESULT r = q.test(process_table.slots[slot]);
+        if (r == CANDIDATE_FAILED) return NULL;
+        if (r == CANDIDATE_HIT) return q.hit(slot);
     }
     self->collision_cursor = -1;
     return NULL;

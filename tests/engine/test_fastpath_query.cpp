@@ -157,4 +157,130 @@ TEST_F(FastPathQueryTest, EveryAnswerAndCursorIsThePlainWalks) {
     reset_engine_records();
 }
 
+// A process that, each frame, stirs the scene (moves itself and others,
+// changes its shape, region, z or graphic, kills, puts to sleep, wakes,
+// creates processes) and then asks find_collision with a run of patterns,
+// once by the plain walk and once through the grid, from the same cursor.
+struct Scene;
+class CPROBER : public CPROCESS {
+  public:
+    explicit CPROBER(Scene* s);
+    void body() override;
+    void draw_hook(BITMAP*) override {}
+    Scene* scene;
+};
+
+struct Scene {
+    std::mt19937 rng;
+    std::vector<CPROBER*> all;  // every prober ever made; dead ones are NULL
+    int compared = 0, hits = 0, mismatches = 0;
+    std::string first_mismatch;
+    explicit Scene(unsigned seed) : rng(seed) {}
+    int pick(int n) { return (int)(rng() % (unsigned)n); }
+    CPROBER* any_other() {
+        for (int tries = 0; tries < 4; tries++) {
+            CPROBER* p = all[pick((int)all.size())];
+            if (p) return p;
+        }
+        return NULL;
+    }
+    void forget(CPROBER* p) {
+        for (CPROBER*& q : all)
+            if (q == p) q = NULL;
+    }
+};
+
+CPROBER::CPROBER(Scene* s) : scene(s) {
+    graphic = 1 + s->pick(4);
+    x = s->pick(320);
+    y = s->pick(240);
+    z = s->pick(5);
+    priority = s->pick(5);
+    size = std::initializer_list<int>{100, 100, 50, 150}.begin()[s->pick(4)];
+    angle = s->pick(6) == 0 ? 45000 : 0;
+    flags = (uint8_t)std::initializer_list<int>{0, 1, 2, 3, 13}.begin()[s->pick(5)];
+    collision_shape = (uint8_t)s->pick(3);
+    region = (uint8_t)(s->pick(4) == 0 ? 1 : 0);
+    process_enter(this, NAMES[s->pick(5)]);
+    s->all.push_back(this);
+}
+
+void CPROBER::body() {
+    Scene& s = *scene;
+    BODY_BEGIN;
+    for (;;) {
+        x += s.pick(9) - 4;
+        y += s.pick(9) - 4;
+        if (s.pick(30) == 0) x += s.pick(400) - 200;  // a jump across the grid
+        if (s.pick(40) == 0) collision_shape = (uint8_t)s.pick(3);
+        if (s.pick(60) == 0) region = (uint8_t)(1 - region);
+        if (s.pick(40) == 0) z = s.pick(5);
+        if (s.pick(60) == 0) graphic = 1 + s.pick(4);
+        if (s.pick(50) == 0) {
+            // Another process moved and its box made again before it runs,
+            // as a frame point after a move while asleep does.
+            if (CPROBER* o = s.any_other()) {
+                o->x += s.pick(200) - 100;
+                o->y += s.pick(200) - 100;
+                compute_bounds(o);
+            }
+        }
+        if (s.pick(40) == 0)
+            if (CPROBER* o = s.any_other()) o->status = (uint8_t)s.pick(4);  // any status
+        if (s.pick(30) == 0) new CPROBER(&s);
+        for (int call = 0; call < 4; call++) {
+            const char* pattern = PATTERNS[s.pick(7)];
+            int exact = s.pick(4) == 0;
+            int cursor = collision_cursor;
+            char cursor_type[TYPE_NAME_SIZE];
+            memcpy(cursor_type, collision_cursor_type, TYPE_NAME_SIZE);
+            collision_broad_phase = 0;
+            CPROCESS* want = find_collision(this, pattern, exact);
+            collision_broad_phase = 1;
+            int want_cursor = collision_cursor;
+            std::string want_type = collision_cursor_type;
+            collision_cursor = cursor;
+            memcpy(collision_cursor_type, cursor_type, TYPE_NAME_SIZE);
+            CPROCESS* got = find_collision(this, pattern, exact);
+            s.compared++;
+            s.hits += got != NULL;
+            if ((want != got || want_cursor != collision_cursor ||
+                 want_type != collision_cursor_type) &&
+                s.mismatches++ == 0)
+                s.first_mismatch =
+                    std::string("pattern '") + pattern + "' from cursor " + std::to_string(cursor);
+        }
+        frame_yield;
+    }
+    BODY_END;
+}
+
+TEST_F(FastPathQueryTest, TheGridGivesThePlainWalksAnswersAndCursorsFrameAfterFrame) {
+    const int sizes[4][2] = {{8, 8}, {32, 32}, {40, 34}, {21, 13}};
+    for (int code = 1; code <= 4; code++) {
+        BITMAP* b = create_bitmap(sizes[code - 1][0], sizes[code - 1][1]);
+        clear_to_color(b, mask_color);
+        ellipsefill(b, b->w / 2, b->h / 2, b->w / 2 - 1, b->h / 3, makecol(200, 90, 10));
+        give(code, b);
+    }
+    unsigned long answered = broad_phase_answers;
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        reset_engine_records();
+        Scene scene(seed);
+        for (int i = 0; i < 90 + 40 * (int)seed; i++) new CPROBER(&scene);
+        for (int frame = 0; frame < 25; frame++) {
+            step_bodies();
+            // The dead leave at the upkeep; their slots go to newcomers.
+            for (CPROBER*& p : scene.all)
+                if (p && p->status == STATUS_DEAD) p = NULL;
+            end_frame();
+        }
+        ASSERT_EQ(0, scene.mismatches) << "seed " << seed << ": " << scene.first_mismatch;
+        EXPECT_GT(scene.hits, scene.compared / 20);
+        EXPECT_GT(scene.compared - scene.hits, scene.compared / 20);
+    }
+    EXPECT_GT(broad_phase_answers, answered);  // the grid did answer
+    reset_engine_records();
+}
+
 }  // namespace
