@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "broadphase.h"
@@ -134,33 +135,114 @@ int pixel_opaque(BITMAP* bmp, int depth, int x, int y) {
     }
 }
 
-// Whether some position of the w x h area is opaque in both bitmaps, by the
-// rule of pixel_opaque; rows of the common depths are read directly.
+// A rectangle of scratch positions, edges included.
+struct CAREA {
+    int x0, y0, x1, y1;
+};
+
+// The part of r that holds pixels opaque by the rule of pixel_opaque;
+// false when there is none.
 template <typename T>
-bool shared_in_rows(BITMAP* a, BITMAP* b, int w, int h, T mask) {
-    for (int y = 0; y < h; y++) {
+bool opaque_part_of_rows(BITMAP* a, const CAREA& r, T mask, CAREA* out) {
+    CAREA o = {r.x1 + 1, -1, r.x0 - 1, -1};
+    for (int y = r.y0; y <= r.y1; y++) {
+        const T* row = (const T*)a->line[y];
+        int x0 = r.x0, x1 = r.x1;
+        while (x0 <= x1 && row[x0] == mask) x0++;
+        if (x0 > x1) continue;
+        while (row[x1] == mask) x1--;
+        if (o.y0 < 0) o.y0 = y;
+        o.y1 = y;
+        if (x0 < o.x0) o.x0 = x0;
+        if (x1 > o.x1) o.x1 = x1;
+    }
+    *out = o;
+    return o.y0 >= 0;
+}
+
+bool opaque_part(BITMAP* a, int depth, const CAREA& r, CAREA* out) {
+    switch (depth) {
+        case 8:
+            return opaque_part_of_rows<uint8_t>(a, r, 0, out);
+        case 15:
+        case 16:
+            return opaque_part_of_rows<uint16_t>(a, r, (uint16_t)mask_color, out);
+        case 32:
+            return opaque_part_of_rows<uint32_t>(a, r, (uint32_t)mask_color, out);
+        default: {
+            CAREA o = {r.x1 + 1, -1, r.x0 - 1, -1};
+            for (int y = r.y0; y <= r.y1; y++)
+                for (int x = r.x0; x <= r.x1; x++)
+                    if (pixel_opaque(a, depth, x, y)) {
+                        if (o.y0 < 0) o.y0 = y;
+                        o.y1 = y;
+                        if (x < o.x0) o.x0 = x;
+                        if (x > o.x1) o.x1 = x;
+                    }
+            *out = o;
+            return o.y0 >= 0;
+        }
+    }
+}
+
+// Whether some position of r is opaque in both bitmaps, by the rule of
+// pixel_opaque; rows of the common depths are read directly.
+template <typename T>
+bool shared_in_rows(BITMAP* a, BITMAP* b, const CAREA& r, T mask) {
+    for (int y = r.y0; y <= r.y1; y++) {
         const T* ra = (const T*)a->line[y];
         const T* rb = (const T*)b->line[y];
-        for (int x = 0; x < w; x++)
+        for (int x = r.x0; x <= r.x1; x++)
             if (ra[x] != mask && rb[x] != mask) return true;
     }
     return false;
 }
 
-bool any_shared_pixel(BITMAP* a, BITMAP* b, int depth, int w, int h) {
+bool any_shared_pixel(BITMAP* a, BITMAP* b, int depth, const CAREA& r) {
     switch (depth) {
         case 8:
-            return shared_in_rows<uint8_t>(a, b, w, h, 0);
+            return shared_in_rows<uint8_t>(a, b, r, 0);
         case 15:
         case 16:
-            return shared_in_rows<uint16_t>(a, b, w, h, (uint16_t)mask_color);
+            return shared_in_rows<uint16_t>(a, b, r, (uint16_t)mask_color);
         case 32:
-            return shared_in_rows<uint32_t>(a, b, w, h, (uint32_t)mask_color);
+            return shared_in_rows<uint32_t>(a, b, r, (uint32_t)mask_color);
         default:
-            for (int y = 0; y < h; y++)
-                for (int x = 0; x < w; x++)
+            for (int y = r.y0; y <= r.y1; y++)
+                for (int x = r.x0; x <= r.x1; x++)
                     if (pixel_opaque(a, depth, x, y) && pixel_opaque(b, depth, x, y)) return true;
             return false;
+    }
+}
+
+// r of a memory bitmap set to the mask colour, as rectfill would set it,
+// and the bitmap's clip rectangle set to r: the drawing that follows puts
+// nothing outside it.
+void clear_and_clip(BITMAP* bmp, int depth, const CAREA& r) {
+    set_clip_rect(bmp, r.x0, r.y0, r.x1, r.y1);
+    set_clip_state(bmp, TRUE);
+    const int n = r.x1 - r.x0 + 1;
+    for (int y = r.y0; y <= r.y1; y++) {
+        uint8_t* row = bmp->line[y];
+        switch (depth) {
+            case 8:
+                memset(row + r.x0, (uint8_t)mask_color, n);
+                break;
+            case 15:
+            case 16:
+                std::fill_n((uint16_t*)row + r.x0, n, (uint16_t)mask_color);
+                break;
+            case 24:
+                for (uint8_t* p = row + 3 * r.x0; p < row + 3 * (r.x0 + n); p += 3) {
+                    p[0] = (uint8_t)mask_color;
+                    p[1] = (uint8_t)(mask_color >> 8);
+                    p[2] = (uint8_t)(mask_color >> 16);
+                }
+                break;
+            default:
+                std::fill_n((uint32_t*)row + r.x0, n, (uint32_t)mask_color);
+                break;
+        }
     }
 }
 
@@ -207,13 +289,19 @@ PIXEL_RESULT pixel_test(CPROCESS* self, CPROCESS* c, int c_source, const CBOUNDS
     if (!prepare_collision_scratch(depth, w, h)) return PIXEL_FAILED;
     BITMAP* sa = scratch_self;
     BITMAP* sb = scratch_other;
-    // Only the area is read back, so only the area is cleared: whatever an
-    // earlier, larger test left around it is never looked at.
-    rectfill(sa, 0, 0, w - 1, h - 1, mask_color);
-    rectfill(sb, 0, 0, w - 1, h - 1, mask_color);
+    // Only the area is read back, so only the area is cleared and drawn:
+    // whatever an earlier, larger test left around it is never looked at.
+    // Allegro's sprite routines put the same pixels inside a clip rectangle
+    // as without one (a test compares the two), so the other process needs
+    // drawing only where self came out opaque, and not at all when self
+    // left the whole area transparent.
+    CAREA area = {0, 0, w - 1, h - 1}, part;
+    clear_and_clip(sa, depth, area);
     draw_process(self, sa, DRAW_PREVIOUS, (int)left, (int)top);
+    if (!opaque_part(sa, depth, area, &part)) return PIXEL_MISS;
+    clear_and_clip(sb, depth, part);
     draw_process(c, sb, c_source, (int)left, (int)top);
-    return any_shared_pixel(sa, sb, depth, w, h) ? PIXEL_HIT : PIXEL_MISS;
+    return any_shared_pixel(sa, sb, depth, part) ? PIXEL_HIT : PIXEL_MISS;
 }
 
 int boxes_overlap(const CBOUNDS& a, const CBOUNDS& b) {

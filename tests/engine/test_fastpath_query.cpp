@@ -7,7 +7,8 @@
 
 namespace {
 
-// The documented walk, step by step, with scratch bitmaps of its own.
+// The documented walk, step by step, with scratch bitmaps of its own that
+// take the two drawings unclipped.
 struct Reference {
     BITMAP* a = NULL;
     BITMAP* b = NULL;
@@ -21,14 +22,17 @@ struct Reference {
         int w = std::min(s.x1, o.x1) - left + 1, h = std::min(s.y1, o.y1) - top + 1;
         if (a) destroy_bitmap(a);
         if (b) destroy_bitmap(b);
-        a = create_bitmap(w, h);
-        b = create_bitmap(w, h);
+        // Drawn whole, with a margin wider than any sprite of the scenes
+        // around the area, and read in the area only.
+        const int M = 64;
+        a = create_bitmap(w + 2 * M, h + 2 * M);
+        b = create_bitmap(w + 2 * M, h + 2 * M);
         clear_to_color(a, mask_color);
         clear_to_color(b, mask_color);
-        draw_process(self, a, DRAW_PREVIOUS, left, top);
-        draw_process(c, b, c_source, left, top);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
+        draw_process(self, a, DRAW_PREVIOUS, left - M, top - M);
+        draw_process(c, b, c_source, left - M, top - M);
+        for (int y = M; y < M + h; y++)
+            for (int x = M; x < M + w; x++)
                 if (getpixel(a, x, y) != mask_color && getpixel(b, x, y) != mask_color) return true;
         return false;
     }
@@ -155,6 +159,64 @@ TEST_F(FastPathQueryTest, EveryAnswerAndCursorIsThePlainWalks) {
     EXPECT_GT(hits, compared / 10);
     EXPECT_GT(compared - hits, compared / 10);
     reset_engine_records();
+}
+
+// The pixel test draws into its scratch only the part of the area it reads,
+// by a clip rectangle; the pixels there must be those of a drawing that is not
+// clipped at all, for every size, turn, mirror and position, by both the
+// plain and the rotating sprite routines, in every depth.
+TEST_F(FastPathQueryTest, DrawingClippedToTheAreaPutsTheUnclippedPixels) {
+    std::mt19937 rng(7);
+    const int MARGIN = 200;
+    for (int depth : {8, 16, 32}) {
+        BITMAP* whole = create_bitmap_ex(depth, 2 * MARGIN + 64, 2 * MARGIN + 64);
+        BITMAP* clipped = create_bitmap_ex(depth, 96, 96);
+        const int mask = bitmap_mask_color(whole);
+        int differing = 0, drawn = 0;
+        for (int round = 0; round < 1500; round++) {
+            int sw = 1 + (int)(rng() % 48), sh = 1 + (int)(rng() % 48);
+            BITMAP* sprite = create_bitmap_ex(depth, sw, sh);
+            for (int y = 0; y < sh; y++)
+                for (int x = 0; x < sw; x++)
+                    putpixel(sprite, x, y, rng() % 4 == 0 ? mask : (int)(1 + rng() % 200));
+            destroy_graphic_set(&resources.collections[0]);
+            give(1, sprite);
+            CSITTER p;
+            p.collection = 1;
+            p.graphic = 1;
+            p.x = (int)(rng() % 100);
+            p.y = (int)(rng() % 100);
+            p.size = std::initializer_list<int>{100, 100, 50, 150, 33, 270}.begin()[rng() % 6];
+            p.angle = std::initializer_list<int>{0, 0, 90000, 180000, -45000, (int)(rng() % 360000)}
+                          .begin()[rng() % 6];
+            p.flags = (uint8_t)(rng() % 4);
+            compute_bounds(&p);
+            // An area somewhere around the sprite, as two boxes overlap.
+            int left = p.bounds.x0 + (int)(rng() % 60) - 30;
+            int top = p.bounds.y0 + (int)(rng() % 60) - 30;
+            int w = 1 + (int)(rng() % 64), h = 1 + (int)(rng() % 64);
+            // The clip rectangle anywhere in the bitmap, not only at its corner.
+            int ox = (int)(rng() % 32), oy = (int)(rng() % 32);
+            draw_fast_paths = (uint8_t)(rng() % 2);
+            clear_to_color(whole, mask);
+            draw_process(&p, whole, DRAW_CURRENT, left - MARGIN, top - MARGIN);
+            set_clip_rect(clipped, 0, 0, 95, 95);
+            clear_to_color(clipped, mask);
+            set_clip_rect(clipped, ox, oy, ox + w - 1, oy + h - 1);
+            draw_process(&p, clipped, DRAW_CURRENT, left - ox, top - oy);
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    int a = getpixel(whole, MARGIN + x, MARGIN + y);
+                    differing += a != getpixel(clipped, ox + x, oy + y);
+                    drawn += a != mask;
+                }
+        }
+        draw_fast_paths = 1;
+        EXPECT_EQ(0, differing) << depth << " bits";
+        EXPECT_GT(drawn, 100000) << depth << " bits";
+        destroy_bitmap(whole);
+        destroy_bitmap(clipped);
+    }
 }
 
 // A process that, each frame, stirs the scene (moves itself and others,
