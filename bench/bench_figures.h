@@ -1,7 +1,8 @@
 // A main for the benchmarks that, after the usual report, prints each
-// figure beside its reference measured in the same run: the median over
-// the repetitions (5 unless --benchmark_repetitions says otherwise), the
-// ratio, and the target it is held against. Nothing is asserted.
+// figure beside its reference measured in the same run: minimum, median
+// and maximum over the repetitions (5 unless --benchmark_repetitions says
+// otherwise), the ratio, and the target it is held against. Nothing is
+// asserted.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -38,8 +39,13 @@ struct Figure {
     const char* unit;  // how the ratio or value is named
     double target;     // met when the figure is below it (or equal, with at_most)
     bool at_most;
-    bool cpu_time;           // CPU time instead of wall time
-    const char* counter;     // FIGURE_COUNTER
+    bool cpu_time;        // CPU time instead of wall time
+    const char* counter;  // FIGURE_COUNTER
+};
+
+struct Spread {
+    double min = -1, median = -1, max = -1;
+    Spread scaled(double k) const { return {min * k, median * k, max * k}; }
 };
 
 class FigureReporter : public benchmark::ConsoleReporter {
@@ -64,16 +70,22 @@ class FigureReporter : public benchmark::ConsoleReporter {
     }
 
     // Median over the repetitions; -1 when the benchmark did not run.
-    double seconds(const char* name, bool cpu) const {
-        auto it = samples_.find(name);
-        if (it == samples_.end()) return -1;
-        return median(cpu ? it->second.cpu : it->second.real);
-    }
+    double seconds(const char* name, bool cpu) const { return spread(name, cpu).median; }
     double counter(const char* name, const char* counter) const {
+        return counter_spread(name, counter).median;
+    }
+    // Minimum, median and maximum over the repetitions; all -1 when the
+    // benchmark did not run.
+    Spread spread(const char* name, bool cpu) const {
         auto it = samples_.find(name);
-        if (it == samples_.end()) return -1;
+        if (it == samples_.end()) return Spread();
+        return spread_of(cpu ? it->second.cpu : it->second.real);
+    }
+    Spread counter_spread(const char* name, const char* counter) const {
+        auto it = samples_.find(name);
+        if (it == samples_.end()) return Spread();
         auto c = it->second.counters.find(counter);
-        return c == it->second.counters.end() ? -1 : median(c->second);
+        return c == it->second.counters.end() ? Spread() : spread_of(c->second);
     }
     int errors() const { return errors_; }
     size_t repetitions(const char* name) const {
@@ -86,11 +98,11 @@ class FigureReporter : public benchmark::ConsoleReporter {
         std::vector<double> real, cpu;
         std::map<std::string, std::vector<double>> counters;
     };
-    static double median(std::vector<double> v) {
-        if (v.empty()) return -1;
+    static Spread spread_of(std::vector<double> v) {
+        if (v.empty()) return Spread();
         std::sort(v.begin(), v.end());
         size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return {v[0], n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v[n - 1]};
     }
     int errors_ = 0;
     std::map<std::string, Sample> samples_;
@@ -106,35 +118,60 @@ inline std::string target_text(double value, const Figure& f, const char* unit) 
     return out;
 }
 
+// "1.20 / 1.35 / 1.80" with the given format for each.
+inline std::string spread_text(const Spread& s, const char* format) {
+    char one[3][48];
+    snprintf(one[0], sizeof one[0], format, s.min);
+    snprintf(one[1], sizeof one[1], format, s.median);
+    snprintf(one[2], sizeof one[2], format, s.max);
+    return std::string(one[0]) + " / " + one[1] + " / " + one[2];
+}
+
+// Each figure as min / median / max over the repetitions; a ratio takes
+// every repetition of the figure against the median of its reference from
+// the same run, whose own spread is shown beside it. Targets are held
+// against the median.
 inline void print_figures(const FigureReporter& rep, const std::vector<Figure>& figures) {
-    printf("\nFigures (medians; %ld cores):\n", sysconf(_SC_NPROCESSORS_ONLN));
+    printf("\nFigures (min / median / max over the repetitions; %ld cores):\n",
+           sysconf(_SC_NPROCESSORS_ONLN));
     for (const Figure& f : figures) {
-        double t = rep.seconds(f.benchmark, f.cpu_time);
-        if (t < 0) {
+        Spread t = rep.spread(f.benchmark, f.cpu_time);
+        if (t.median < 0) {
             printf("  %-30s not run\n", f.label);
             continue;
         }
-        double ref = f.reference ? rep.seconds(f.reference, f.cpu_time) : f.reference_seconds;
+        Spread ref = f.reference ? rep.spread(f.reference, f.cpu_time) : Spread();
+        double ref_median = f.reference ? ref.median : f.reference_seconds;
         switch (f.kind) {
-            case FIGURE_RATIO:
-                if (ref <= 0) break;
-                printf("  %-30s %10.4f ms = %8.3f %s (%.4f ms each)%s\n", f.label, t * 1e3,
-                       t / ref, f.unit, ref * 1e3, target_text(t / ref, f, "").c_str());
+            case FIGURE_RATIO: {
+                if (ref_median <= 0) break;
+                Spread r = t.scaled(1 / ref_median);
+                printf("  %-30s %s ms = %s %s (reference %s ms)%s\n", f.label,
+                       spread_text(t.scaled(1e3), "%.4f").c_str(), spread_text(r, "%.3f").c_str(),
+                       f.unit, spread_text(ref.scaled(1e3), "%.4f").c_str(),
+                       target_text(r.median, f, "").c_str());
                 break;
-            case FIGURE_SHARE:
-                if (ref <= 0) break;
-                printf("  %-30s %10.4f ms = %7.3f %% %s%s\n", f.label, t * 1e3, 100 * t / ref,
-                       f.unit, target_text(100 * t / ref, f, " %").c_str());
+            }
+            case FIGURE_SHARE: {
+                if (ref_median <= 0) break;
+                Spread r = t.scaled(100 / ref_median);
+                printf("  %-30s %s ms = %s %% %s%s\n", f.label,
+                       spread_text(t.scaled(1e3), "%.4f").c_str(), spread_text(r, "%.2f").c_str(),
+                       f.unit, target_text(r.median, f, " %").c_str());
                 break;
+            }
             case FIGURE_TIME:
-                printf("  %-30s %10.4f ms", f.label, t * 1e3);
-                if (ref > 0) printf(" = %.2f x %s (%.4f ms)", t / ref, f.unit, ref * 1e3);
-                printf("%s\n", target_text(t * 1e3, f, " ms").c_str());
+                printf("  %-30s %s ms", f.label, spread_text(t.scaled(1e3), "%.4f").c_str());
+                if (ref_median > 0)
+                    printf(" = %s x %s (%s ms)",
+                           spread_text(t.scaled(1 / ref_median), "%.2f").c_str(), f.unit,
+                           spread_text(ref.scaled(1e3), "%.4f").c_str());
+                printf("%s\n", target_text(t.median * 1e3, f, " ms").c_str());
                 break;
             case FIGURE_COUNTER: {
-                double v = rep.counter(f.benchmark, f.counter);
-                printf("  %-30s %10.2f %s%s\n", f.label, v, f.unit,
-                       target_text(v, f, "").c_str());
+                Spread v = rep.counter_spread(f.benchmark, f.counter);
+                printf("  %-30s %s %s%s\n", f.label, spread_text(v, "%.2f").c_str(), f.unit,
+                       target_text(v.median, f, "").c_str());
                 break;
             }
         }
