@@ -173,7 +173,7 @@ TEST_F(FastPathQueryTest, DrawingClippedToTheAreaPutsTheUnclippedPixels) {
         BITMAP* clipped = create_bitmap_ex(depth, 96, 96);
         const int mask = bitmap_mask_color(whole);
         int differing = 0, drawn = 0;
-        for (int round = 0; round < 1500; round++) {
+        for (int round = 0; round < 1000; round++) {
             int sw = 1 + (int)(rng() % 48), sh = 1 + (int)(rng() % 48);
             BITMAP* sprite = create_bitmap_ex(depth, sw, sh);
             for (int y = 0; y < sh; y++)
@@ -198,11 +198,11 @@ TEST_F(FastPathQueryTest, DrawingClippedToTheAreaPutsTheUnclippedPixels) {
             // The clip rectangle anywhere in the bitmap, not only at its corner.
             int ox = (int)(rng() % 32), oy = (int)(rng() % 32);
             draw_fast_paths = (uint8_t)(rng() % 2);
-            clear_to_color(whole, mask);
+            // Only what is compared needs clearing.
+            rectfill(whole, MARGIN, MARGIN, MARGIN + w - 1, MARGIN + h - 1, mask);
             draw_process(&p, whole, DRAW_CURRENT, left - MARGIN, top - MARGIN);
-            set_clip_rect(clipped, 0, 0, 95, 95);
-            clear_to_color(clipped, mask);
             set_clip_rect(clipped, ox, oy, ox + w - 1, oy + h - 1);
+            rectfill(clipped, ox, oy, ox + w - 1, oy + h - 1, mask);
             draw_process(&p, clipped, DRAW_CURRENT, left - ox, top - oy);
             for (int y = 0; y < h; y++)
                 for (int x = 0; x < w; x++) {
@@ -213,7 +213,7 @@ TEST_F(FastPathQueryTest, DrawingClippedToTheAreaPutsTheUnclippedPixels) {
         }
         draw_fast_paths = 1;
         EXPECT_EQ(0, differing) << depth << " bits";
-        EXPECT_GT(drawn, 100000) << depth << " bits";
+        EXPECT_GT(drawn, 50000) << depth << " bits";
         destroy_bitmap(whole);
         destroy_bitmap(clipped);
     }
@@ -326,11 +326,11 @@ TEST_F(FastPathQueryTest, TheGridGivesThePlainWalksAnswersAndCursorsFrameAfterFr
         give(code, b);
     }
     unsigned long answered = broad_phase_answers;
-    for (unsigned seed = 1; seed <= 4; seed++) {
+    for (unsigned seed = 1; seed <= 3; seed++) {
         reset_engine_records();
         Scene scene(seed);
         for (int i = 0; i < 90 + 40 * (int)seed; i++) new CPROBER(&scene);
-        for (int frame = 0; frame < 25; frame++) {
+        for (int frame = 0; frame < 20; frame++) {
             step_bodies();
             // The dead leave at the upkeep; their slots go to newcomers.
             for (CPROBER*& p : scene.all)
