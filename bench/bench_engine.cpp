@@ -1,7 +1,8 @@
 // Engine benchmarks, each beside its reference measured in the same run:
 //  - a frame of 1024 live processes (32 x 32 sprites, mixed flags and
 //    sizes, half in scroll coordinates, each calling find_collision once a
-//    frame) against the 33.3 ms frame budget at 30 frames per second;
+//    frame) beside a plain full-buffer blit, and as a share of the 33.3 ms
+//    frame budget at 30 frames per second;
 //  - one pixel-exact find_collision of two overlapping 40 x 34 sprites,
 //    beside a plain full-buffer blit;
 //  - loading all of DAT/ (nine collections, eleven sounds), beside reading
@@ -283,10 +284,12 @@ BENCHMARK(BM_LoadDat)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     using bench::Figure;
     std::vector<Figure> figures = {
-        {"1024-process frame", bench::FIGURE_SHARE, "BM_Frame1024Processes", NULL, 1.0 / 30,
-         "of the 33.3 ms frame budget", 25, false, false, NULL},
-        {"1024-process frame, rotating", bench::FIGURE_SHARE, "BM_Frame1024ProcessesRotatingOnly",
-         NULL, 1.0 / 30, "of the 33.3 ms frame budget", 0, false, false, NULL},
+        {"1024-process frame", bench::FIGURE_RATIO, "BM_Frame1024Processes", "BM_FullBufferBlit", 0,
+         "full-buffer blits", 200, true, false, NULL},
+        {"1024-process frame, budget", bench::FIGURE_SHARE, "BM_Frame1024Processes", NULL, 1.0 / 30,
+         "of the 33.3 ms frame budget", 0, false, false, NULL},
+        {"1024-process frame, rotating", bench::FIGURE_RATIO, "BM_Frame1024ProcessesRotatingOnly",
+         "BM_FullBufferBlit", 0, "full-buffer blits", 0, false, false, NULL},
         {"pixel find_collision 40x34", bench::FIGURE_RATIO, "BM_FindCollisionPixel40x34",
          "BM_FullBufferBlit", 0, "full-buffer blits", 0, false, false, NULL},
         {"pixel find_collision, rotating", bench::FIGURE_RATIO,

@@ -1,6 +1,7 @@
 // The process engine: everything a program of processes needs.
 #pragma once
 
+#include "broadphase.h"
 #include "core.h"
 #include "draw.h"
 #include "files.h"

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "broadphase.h"
 #include "core.h"
 #include "geometry.h"
 #include "proctable.h"
@@ -177,6 +178,7 @@ void frame_resume(CPROCESS* p) {
     p->prev_bounds = p->bounds;
     p->prev_centre_offset_x = p->centre_offset_x;
     p->prev_centre_offset_y = p->centre_offset_y;
+    broad_phase_note_resume(p);
 }
 
 // ---------------------------------------------------------------- families

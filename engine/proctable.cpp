@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "broadphase.h"
 #include "core.h"
 #include "process.h"
 
@@ -125,6 +126,7 @@ void insert_process(CPROCTABLE* t, CPROCESS* p) {
         slot = t->next_new_slot++;
     t->live_count++;
     t->slots[slot] = p;
+    broad_phase_forget();
     list_place(t, &t->draw_list, slot, p->z, true);
     list_place(t, &t->execution_list, slot, p->priority, false);
 }
@@ -136,6 +138,7 @@ void remove_process(CPROCTABLE* t, CPROCESS* p) {
     list_remove(&t->draw_list, slot);
     list_remove(&t->execution_list, slot);
     t->slots[slot] = NULL;
+    broad_phase_forget();
     destroy_unlinked(p);
     push_free_id(&t->free_slots, slot);
     t->live_count--;
@@ -151,6 +154,7 @@ void resort_by_priority(CPROCTABLE* t, CPROCESS* p) {
 
 void snapshot_draw_list(CPROCTABLE* t) {
     t->draw_snapshot = t->draw_list;
+    broad_phase_forget();
 }
 
 void kill_all_but(CPROCTABLE* t, CPROCESS* keep) {
@@ -169,6 +173,7 @@ void destroy_all_processes(CPROCTABLE* t) {
     t->draw_snapshot.first_slot = -1;
     t->execution_list.first_slot = -1;
     t->live_count = 0;
+    broad_phase_forget();
 }
 
 // ---------------------------------------------------------------- spawn queue

@@ -4,8 +4,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "broadphase.h"
 #include "core.h"
 #include "draw.h"
 #include "helpers.h"
@@ -130,33 +132,114 @@ int pixel_opaque(BITMAP* bmp, int depth, int x, int y) {
     }
 }
 
-// Whether some position of the w x h area is opaque in both bitmaps, by the
-// rule of pixel_opaque; rows of the common depths are read directly.
+// A rectangle of scratch positions, edges included.
+struct CAREA {
+    int x0, y0, x1, y1;
+};
+
+// The part of r that holds pixels opaque by the rule of pixel_opaque;
+// false when there is none.
 template <typename T>
-bool shared_in_rows(BITMAP* a, BITMAP* b, int w, int h, T mask) {
-    for (int y = 0; y < h; y++) {
+bool opaque_part_of_rows(BITMAP* a, const CAREA& r, T mask, CAREA* out) {
+    CAREA o = {r.x1 + 1, -1, r.x0 - 1, -1};
+    for (int y = r.y0; y <= r.y1; y++) {
+        const T* row = (const T*)a->line[y];
+        int x0 = r.x0, x1 = r.x1;
+        while (x0 <= x1 && row[x0] == mask) x0++;
+        if (x0 > x1) continue;
+        while (row[x1] == mask) x1--;
+        if (o.y0 < 0) o.y0 = y;
+        o.y1 = y;
+        if (x0 < o.x0) o.x0 = x0;
+        if (x1 > o.x1) o.x1 = x1;
+    }
+    *out = o;
+    return o.y0 >= 0;
+}
+
+bool opaque_part(BITMAP* a, int depth, const CAREA& r, CAREA* out) {
+    switch (depth) {
+        case 8:
+            return opaque_part_of_rows<uint8_t>(a, r, 0, out);
+        case 15:
+        case 16:
+            return opaque_part_of_rows<uint16_t>(a, r, (uint16_t)mask_color, out);
+        case 32:
+            return opaque_part_of_rows<uint32_t>(a, r, (uint32_t)mask_color, out);
+        default: {
+            CAREA o = {r.x1 + 1, -1, r.x0 - 1, -1};
+            for (int y = r.y0; y <= r.y1; y++)
+                for (int x = r.x0; x <= r.x1; x++)
+                    if (pixel_opaque(a, depth, x, y)) {
+                        if (o.y0 < 0) o.y0 = y;
+                        o.y1 = y;
+                        if (x < o.x0) o.x0 = x;
+                        if (x > o.x1) o.x1 = x;
+                    }
+            *out = o;
+            return o.y0 >= 0;
+        }
+    }
+}
+
+// Whether some position of r is opaque in both bitmaps, by the rule of
+// pixel_opaque; rows of the common depths are read directly.
+template <typename T>
+bool shared_in_rows(BITMAP* a, BITMAP* b, const CAREA& r, T mask) {
+    for (int y = r.y0; y <= r.y1; y++) {
         const T* ra = (const T*)a->line[y];
         const T* rb = (const T*)b->line[y];
-        for (int x = 0; x < w; x++)
+        for (int x = r.x0; x <= r.x1; x++)
             if (ra[x] != mask && rb[x] != mask) return true;
     }
     return false;
 }
 
-bool any_shared_pixel(BITMAP* a, BITMAP* b, int depth, int w, int h) {
+bool any_shared_pixel(BITMAP* a, BITMAP* b, int depth, const CAREA& r) {
     switch (depth) {
         case 8:
-            return shared_in_rows<uint8_t>(a, b, w, h, 0);
+            return shared_in_rows<uint8_t>(a, b, r, 0);
         case 15:
         case 16:
-            return shared_in_rows<uint16_t>(a, b, w, h, (uint16_t)mask_color);
+            return shared_in_rows<uint16_t>(a, b, r, (uint16_t)mask_color);
         case 32:
-            return shared_in_rows<uint32_t>(a, b, w, h, (uint32_t)mask_color);
+            return shared_in_rows<uint32_t>(a, b, r, (uint32_t)mask_color);
         default:
-            for (int y = 0; y < h; y++)
-                for (int x = 0; x < w; x++)
+            for (int y = r.y0; y <= r.y1; y++)
+                for (int x = r.x0; x <= r.x1; x++)
                     if (pixel_opaque(a, depth, x, y) && pixel_opaque(b, depth, x, y)) return true;
             return false;
+    }
+}
+
+// r of a memory bitmap set to the mask colour, as rectfill would set it,
+// and the bitmap's clip rectangle set to r: the drawing that follows puts
+// nothing outside it.
+void clear_and_clip(BITMAP* bmp, int depth, const CAREA& r) {
+    set_clip_rect(bmp, r.x0, r.y0, r.x1, r.y1);
+    set_clip_state(bmp, TRUE);
+    const int n = r.x1 - r.x0 + 1;
+    for (int y = r.y0; y <= r.y1; y++) {
+        uint8_t* row = bmp->line[y];
+        switch (depth) {
+            case 8:
+                memset(row + r.x0, (uint8_t)mask_color, n);
+                break;
+            case 15:
+            case 16:
+                std::fill_n((uint16_t*)row + r.x0, n, (uint16_t)mask_color);
+                break;
+            case 24:
+                for (uint8_t* p = row + 3 * r.x0; p < row + 3 * (r.x0 + n); p += 3) {
+                    p[0] = (uint8_t)mask_color;
+                    p[1] = (uint8_t)(mask_color >> 8);
+                    p[2] = (uint8_t)(mask_color >> 16);
+                }
+                break;
+            default:
+                std::fill_n((uint32_t*)row + r.x0, n, (uint32_t)mask_color);
+                break;
+        }
     }
 }
 
@@ -203,18 +286,92 @@ PIXEL_RESULT pixel_test(CPROCESS* self, CPROCESS* c, int c_source, const CBOUNDS
     if (!prepare_collision_scratch(depth, w, h)) return PIXEL_FAILED;
     BITMAP* sa = scratch_self;
     BITMAP* sb = scratch_other;
-    // Only the area is read back, so only the area is cleared: whatever an
-    // earlier, larger test left around it is never looked at.
-    rectfill(sa, 0, 0, w - 1, h - 1, mask_color);
-    rectfill(sb, 0, 0, w - 1, h - 1, mask_color);
+    // Only the area is read back, so only the area is cleared and drawn:
+    // whatever an earlier, larger test left around it is never looked at.
+    // Allegro's sprite routines put the same pixels inside a clip rectangle
+    // as without one (a test compares the two), so the other process needs
+    // drawing only where self came out opaque, and not at all when self
+    // left the whole area transparent.
+    CAREA area = {0, 0, w - 1, h - 1}, part;
+    clear_and_clip(sa, depth, area);
     draw_process(self, sa, DRAW_PREVIOUS, (int)left, (int)top);
+    if (!opaque_part(sa, depth, area, &part)) return PIXEL_MISS;
+    clear_and_clip(sb, depth, part);
     draw_process(c, sb, c_source, (int)left, (int)top);
-    return any_shared_pixel(sa, sb, depth, w, h) ? PIXEL_HIT : PIXEL_MISS;
+    return any_shared_pixel(sa, sb, depth, part) ? PIXEL_HIT : PIXEL_MISS;
 }
 
 int boxes_overlap(const CBOUNDS& a, const CBOUNDS& b) {
     return b.x1 >= a.x0 && a.x1 >= b.x0 && b.y1 >= a.y0 && a.y1 >= b.y0;
 }
+
+// The sum of a position and its centre offset, wrapping as the grid does.
+int centre_of(int v, int offset) {
+    return (int)((uint32_t)v + (uint32_t)offset);
+}
+
+enum CANDIDATE_RESULT { CANDIDATE_SKIP, CANDIDATE_HIT, CANDIDATE_FAILED };
+
+// One find_collision: self's values, taken once, and the test of one
+// candidate of the snapshot.
+struct COLLISION_QUERY {
+    CPROCESS* self;
+    const char* pattern;
+    int exact;
+    int self_shape;
+    const CBOUNDS& self_box;
+    int self_cx, self_cy;
+    bool ready;
+
+    COLLISION_QUERY(CPROCESS* s, const char* pat, int ex)
+        : self(s),
+          pattern(pat),
+          exact(ex),
+          self_shape(s->collision_shape),
+          self_box(s->prev_bounds),
+          self_cx(centre_of(s->prev_x, s->prev_centre_offset_x)),
+          self_cy(centre_of(s->prev_y, s->prev_centre_offset_y)),
+          ready((s->state_bits & STATE_RESUMED) != 0) {}
+
+    CANDIDATE_RESULT test(CPROCESS* c) const {
+        if (!c || c == self) return CANDIDATE_SKIP;
+        // Every test but the pixel one is free of effects, so their order
+        // changes no result: the ones that turn most candidates away and
+        // read the fewest cache lines of the candidate go first (its state
+        // bits and previous box lie together), the name test last.
+        const uint8_t bits = c->state_bits;
+        if ((bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED))
+            return CANDIDATE_SKIP;
+        const bool ran = (bits & STATE_HAS_RUN) != 0;
+        const bool circles = self_shape == SHAPE_CIRCLE &&
+                             (ran ? c->prev_collision_shape : c->collision_shape) == SHAPE_CIRCLE;
+        if (!circles && !boxes_overlap(self_box, ran ? c->prev_bounds : c->bounds))
+            return CANDIDATE_SKIP;
+        if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) return CANDIDATE_SKIP;
+
+        SEEN v = seen_values(c);
+        if (v.region != self->prev_region) return CANDIDATE_SKIP;
+        if (circles) {
+            int d = approx_distance(self_cx, self_cy, centre_of(v.x, v.centre_x),
+                                    centre_of(v.y, v.centre_y));
+            if ((int64_t)d > (int64_t)self->prev_radius + v.radius) return CANDIDATE_SKIP;
+        }
+        if (!type_pattern(c->type_name, pattern, exact)) return CANDIDATE_SKIP;
+
+        if (!circles && (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL)) {
+            PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
+            if (r == PIXEL_FAILED) return CANDIDATE_FAILED;
+            if (r == PIXEL_MISS) return CANDIDATE_SKIP;
+        }
+        return CANDIDATE_HIT;
+    }
+
+    CPROCESS* hit(int slot) const {
+        self->collision_cursor = slot;
+        store_cursor_pattern(self->collision_cursor_type, pattern);
+        return process_table.slots[slot];
+    }
+};
 
 }  // namespace
 
@@ -238,56 +395,43 @@ CPROCESS* find_collision(CPROCESS* self, const char* pattern, int exact) {
     if (process_table.draw_snapshot.first_slot < 0) return NULL;
     if (!pattern_fits(pattern)) return NULL;
 
-    const int self_shape = self->collision_shape;
-    const CBOUNDS& self_box = self->prev_bounds;
-    const int self_cx = self->prev_x + self->prev_centre_offset_x;
-    const int self_cy = self->prev_y + self->prev_centre_offset_y;
-    const int ready = (self->state_bits & STATE_RESUMED) != 0;
+    COLLISION_QUERY q(self, pattern, exact);
+    int slot = walk_start(self->collision_cursor, self->collision_cursor_type, pattern, exact);
+    // The grid's candidates are every entry the walk could hit, in snapshot
+    // order: walking them from the same start gives the same answers, the
+    // same pixel tests and the same cursor.
+    CCANDIDATES cand;
+    const int start_rank = q.ready && slot_in_range(slot) && broad_phase_candidates(self, &cand)
+                               ? broad_phase_rank(slot)
+                               : -1;
+    if (start_rank >= 0) {
+        cand.bits[start_rank >> 6] &= ~(uint64_t)0 << (start_rank & 63);
+        for (int w = start_rank >> 6; w < CANDIDATE_WORDS; w++)
+            for (uint64_t bits = cand.bits[w]; bits; bits &= bits - 1) {
+                int hit_slot = broad_phase_slot(w * 64 + __builtin_ctzll(bits));
+                CANDIDATE_RESULT r = q.test(process_table.slots[hit_slot]);
+                if (r == CANDIDATE_FAILED) return NULL;
+                if (r == CANDIDATE_HIT) return q.hit(hit_slot);
+            }
+        self->collision_cursor = -1;
+        return NULL;
+    }
 
     int steps = 0;
-    int slot = walk_start(self->collision_cursor, self->collision_cursor_type, pattern, exact);
     // The walk waits on each candidate's memory: ask for the candidates a
     // few steps ahead early.
     int ahead = slot;
     for (int k = 0; k < COLLISION_PREFETCH && slot_in_range(ahead); k++)
         ahead = next_in_snapshot(ahead);
-    for (; ready && slot_in_range(slot) && steps < MAX_PROCESSES;
+    for (; q.ready && slot_in_range(slot) && steps < MAX_PROCESSES;
          slot = next_in_snapshot(slot), steps++) {
         if (slot_in_range(ahead)) {
-            if (const CPROCESS* q = process_table.slots[ahead]) __builtin_prefetch(&q->state_bits);
+            if (const CPROCESS* p = process_table.slots[ahead]) __builtin_prefetch(&p->state_bits);
             ahead = next_in_snapshot(ahead);
         }
-        CPROCESS* c = process_table.slots[slot];
-        if (!c || c == self) continue;
-        // Every test but the pixel one is free of effects, so their order
-        // changes no result: the ones that turn most candidates away and
-        // read the fewest cache lines of the candidate go first (its state
-        // bits and previous box lie together), the name test last.
-        const uint8_t bits = c->state_bits;
-        if ((bits & (STATE_FRAMED | STATE_RESUMED)) != (STATE_FRAMED | STATE_RESUMED)) continue;
-        const bool ran = (bits & STATE_HAS_RUN) != 0;
-        const bool circles =
-            self_shape == SHAPE_CIRCLE &&
-            (ran ? c->prev_collision_shape : c->collision_shape) == SHAPE_CIRCLE;
-        if (!circles && !boxes_overlap(self_box, ran ? c->prev_bounds : c->bounds)) continue;
-        if (c->status == STATUS_DEAD || c->status == STATUS_ASLEEP) continue;
-
-        SEEN v = seen_values(c);
-        if (v.region != self->prev_region) continue;
-        if (circles) {
-            int d = approx_distance(self_cx, self_cy, v.x + v.centre_x, v.y + v.centre_y);
-            if ((int64_t)d > (int64_t)self->prev_radius + v.radius) continue;
-        }
-        if (!type_pattern(c->type_name, pattern, exact)) continue;
-
-        if (!circles && (self_shape == SHAPE_PIXEL || v.shape == SHAPE_PIXEL)) {
-            PIXEL_RESULT r = pixel_test(self, c, v.source, self_box, v.box);
-            if (r == PIXEL_FAILED) return NULL;
-            if (r == PIXEL_MISS) continue;
-        }
-        self->collision_cursor = slot;
-        store_cursor_pattern(self->collision_cursor_type, pattern);
-        return c;
+        CANDIDATE_RESULT r = q.test(process_table.slots[slot]);
+        if (r == CANDIDATE_FAILED) return NULL;
+        if (r == CANDIDATE_HIT) return q.hit(slot);
     }
     self->collision_cursor = -1;
     return NULL;

@@ -7,7 +7,8 @@
 
 namespace {
 
-// The documented walk, step by step, with scratch bitmaps of its own.
+// The documented walk, step by step, with scratch bitmaps of its own that
+// take the two drawings unclipped.
 struct Reference {
     BITMAP* a = NULL;
     BITMAP* b = NULL;
@@ -21,14 +22,17 @@ struct Reference {
         int w = std::min(s.x1, o.x1) - left + 1, h = std::min(s.y1, o.y1) - top + 1;
         if (a) destroy_bitmap(a);
         if (b) destroy_bitmap(b);
-        a = create_bitmap(w, h);
-        b = create_bitmap(w, h);
+        // Drawn whole, with a margin wider than any sprite of the scenes
+        // around the area, and read in the area only.
+        const int M = 64;
+        a = create_bitmap(w + 2 * M, h + 2 * M);
+        b = create_bitmap(w + 2 * M, h + 2 * M);
         clear_to_color(a, mask_color);
         clear_to_color(b, mask_color);
-        draw_process(self, a, DRAW_PREVIOUS, left, top);
-        draw_process(c, b, c_source, left, top);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
+        draw_process(self, a, DRAW_PREVIOUS, left - M, top - M);
+        draw_process(c, b, c_source, left - M, top - M);
+        for (int y = M; y < M + h; y++)
+            for (int x = M; x < M + w; x++)
                 if (getpixel(a, x, y) != mask_color && getpixel(b, x, y) != mask_color) return true;
         return false;
     }
@@ -154,6 +158,190 @@ TEST_F(FastPathQueryTest, EveryAnswerAndCursorIsThePlainWalks) {
     // Enough of both answers to mean something.
     EXPECT_GT(hits, compared / 10);
     EXPECT_GT(compared - hits, compared / 10);
+    reset_engine_records();
+}
+
+// The pixel test draws into its scratch only the part of the area it reads,
+// by a clip rectangle; the pixels there must be those of a drawing that is not
+// clipped at all, for every size, turn, mirror and position, by both the
+// plain and the rotating sprite routines, in every depth.
+TEST_F(FastPathQueryTest, DrawingClippedToTheAreaPutsTheUnclippedPixels) {
+    std::mt19937 rng(7);
+    const int MARGIN = 200;
+    for (int depth : {8, 16, 32}) {
+        BITMAP* whole = create_bitmap_ex(depth, 2 * MARGIN + 64, 2 * MARGIN + 64);
+        BITMAP* clipped = create_bitmap_ex(depth, 96, 96);
+        const int mask = bitmap_mask_color(whole);
+        int differing = 0, drawn = 0;
+        for (int round = 0; round < 1000; round++) {
+            int sw = 1 + (int)(rng() % 48), sh = 1 + (int)(rng() % 48);
+            BITMAP* sprite = create_bitmap_ex(depth, sw, sh);
+            for (int y = 0; y < sh; y++)
+                for (int x = 0; x < sw; x++)
+                    putpixel(sprite, x, y, rng() % 4 == 0 ? mask : (int)(1 + rng() % 200));
+            destroy_graphic_set(&resources.collections[0]);
+            give(1, sprite);
+            CSITTER p;
+            p.collection = 1;
+            p.graphic = 1;
+            p.x = (int)(rng() % 100);
+            p.y = (int)(rng() % 100);
+            p.size = std::initializer_list<int>{100, 100, 50, 150, 33, 270}.begin()[rng() % 6];
+            p.angle = std::initializer_list<int>{0, 0, 90000, 180000, -45000, (int)(rng() % 360000)}
+                          .begin()[rng() % 6];
+            p.flags = (uint8_t)(rng() % 4);
+            compute_bounds(&p);
+            // An area somewhere around the sprite, as two boxes overlap.
+            int left = p.bounds.x0 + (int)(rng() % 60) - 30;
+            int top = p.bounds.y0 + (int)(rng() % 60) - 30;
+            int w = 1 + (int)(rng() % 64), h = 1 + (int)(rng() % 64);
+            // The clip rectangle anywhere in the bitmap, not only at its corner.
+            int ox = (int)(rng() % 32), oy = (int)(rng() % 32);
+            draw_fast_paths = (uint8_t)(rng() % 2);
+            // Only what is compared needs clearing.
+            rectfill(whole, MARGIN, MARGIN, MARGIN + w - 1, MARGIN + h - 1, mask);
+            draw_process(&p, whole, DRAW_CURRENT, left - MARGIN, top - MARGIN);
+            set_clip_rect(clipped, ox, oy, ox + w - 1, oy + h - 1);
+            rectfill(clipped, ox, oy, ox + w - 1, oy + h - 1, mask);
+            draw_process(&p, clipped, DRAW_CURRENT, left - ox, top - oy);
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++) {
+                    int a = getpixel(whole, MARGIN + x, MARGIN + y);
+                    differing += a != getpixel(clipped, ox + x, oy + y);
+                    drawn += a != mask;
+                }
+        }
+        draw_fast_paths = 1;
+        EXPECT_EQ(0, differing) << depth << " bits";
+        EXPECT_GT(drawn, 50000) << depth << " bits";
+        destroy_bitmap(whole);
+        destroy_bitmap(clipped);
+    }
+}
+
+// A process that, each frame, stirs the scene (moves itself and others,
+// changes its shape, region, z or graphic, kills, puts to sleep, wakes,
+// creates processes) and then asks find_collision with a run of patterns,
+// once by the plain walk and once through the grid, from the same cursor.
+struct Scene;
+class CPROBER : public CPROCESS {
+  public:
+    explicit CPROBER(Scene* s);
+    void body() override;
+    void draw_hook(BITMAP*) override {}
+    Scene* scene;
+};
+
+struct Scene {
+    std::mt19937 rng;
+    std::vector<CPROBER*> all;  // every prober ever made; dead ones are NULL
+    int compared = 0, hits = 0, mismatches = 0;
+    std::string first_mismatch;
+    explicit Scene(unsigned seed) : rng(seed) {}
+    int pick(int n) { return (int)(rng() % (unsigned)n); }
+    CPROBER* any_other() {
+        for (int tries = 0; tries < 4; tries++) {
+            CPROBER* p = all[pick((int)all.size())];
+            if (p) return p;
+        }
+        return NULL;
+    }
+    void forget(CPROBER* p) {
+        for (CPROBER*& q : all)
+            if (q == p) q = NULL;
+    }
+};
+
+CPROBER::CPROBER(Scene* s) : scene(s) {
+    graphic = 1 + s->pick(4);
+    x = s->pick(320);
+    y = s->pick(240);
+    z = s->pick(5);
+    priority = s->pick(5);
+    size = std::initializer_list<int>{100, 100, 50, 150}.begin()[s->pick(4)];
+    angle = s->pick(6) == 0 ? 45000 : 0;
+    flags = (uint8_t)std::initializer_list<int>{0, 1, 2, 3, 13}.begin()[s->pick(5)];
+    collision_shape = (uint8_t)s->pick(3);
+    region = (uint8_t)(s->pick(4) == 0 ? 1 : 0);
+    process_enter(this, NAMES[s->pick(5)]);
+    s->all.push_back(this);
+}
+
+void CPROBER::body() {
+    Scene& s = *scene;
+    BODY_BEGIN;
+    for (;;) {
+        x += s.pick(9) - 4;
+        y += s.pick(9) - 4;
+        if (s.pick(30) == 0) x += s.pick(400) - 200;  // a jump across the grid
+        if (s.pick(40) == 0) collision_shape = (uint8_t)s.pick(3);
+        if (s.pick(60) == 0) region = (uint8_t)(1 - region);
+        if (s.pick(40) == 0) z = s.pick(5);
+        if (s.pick(60) == 0) graphic = 1 + s.pick(4);
+        if (s.pick(50) == 0) {
+            // Another process moved and its box made again before it runs,
+            // as a frame point after a move while asleep does.
+            if (CPROBER* o = s.any_other()) {
+                o->x += s.pick(200) - 100;
+                o->y += s.pick(200) - 100;
+                compute_bounds(o);
+            }
+        }
+        if (s.pick(40) == 0)
+            if (CPROBER* o = s.any_other()) o->status = (uint8_t)s.pick(4);  // any status
+        if (s.pick(30) == 0) new CPROBER(&s);
+        for (int call = 0; call < 4; call++) {
+            const char* pattern = PATTERNS[s.pick(7)];
+            int exact = s.pick(4) == 0;
+            int cursor = collision_cursor;
+            char cursor_type[TYPE_NAME_SIZE];
+            memcpy(cursor_type, collision_cursor_type, TYPE_NAME_SIZE);
+            collision_broad_phase = 0;
+            CPROCESS* want = find_collision(this, pattern, exact);
+            collision_broad_phase = 1;
+            int want_cursor = collision_cursor;
+            std::string want_type = collision_cursor_type;
+            collision_cursor = cursor;
+            memcpy(collision_cursor_type, cursor_type, TYPE_NAME_SIZE);
+            CPROCESS* got = find_collision(this, pattern, exact);
+            s.compared++;
+            s.hits += got != NULL;
+            if ((want != got || want_cursor != collision_cursor ||
+                 want_type != collision_cursor_type) &&
+                s.mismatches++ == 0)
+                s.first_mismatch =
+                    std::string("pattern '") + pattern + "' from cursor " + std::to_string(cursor);
+        }
+        frame_yield;
+    }
+    BODY_END;
+}
+
+TEST_F(FastPathQueryTest, TheGridGivesThePlainWalksAnswersAndCursorsFrameAfterFrame) {
+    const int sizes[4][2] = {{8, 8}, {32, 32}, {40, 34}, {21, 13}};
+    for (int code = 1; code <= 4; code++) {
+        BITMAP* b = create_bitmap(sizes[code - 1][0], sizes[code - 1][1]);
+        clear_to_color(b, mask_color);
+        ellipsefill(b, b->w / 2, b->h / 2, b->w / 2 - 1, b->h / 3, makecol(200, 90, 10));
+        give(code, b);
+    }
+    unsigned long answered = broad_phase_answers;
+    for (unsigned seed = 1; seed <= 3; seed++) {
+        reset_engine_records();
+        Scene scene(seed);
+        for (int i = 0; i < 90 + 40 * (int)seed; i++) new CPROBER(&scene);
+        for (int frame = 0; frame < 20; frame++) {
+            step_bodies();
+            // The dead leave at the upkeep; their slots go to newcomers.
+            for (CPROBER*& p : scene.all)
+                if (p && p->status == STATUS_DEAD) p = NULL;
+            end_frame();
+        }
+        ASSERT_EQ(0, scene.mismatches) << "seed " << seed << ": " << scene.first_mismatch;
+        EXPECT_GT(scene.hits, scene.compared / 20);
+        EXPECT_GT(scene.compared - scene.hits, scene.compared / 20);
+    }
+    EXPECT_GT(broad_phase_answers, answered);  // the grid did answer
     reset_engine_records();
 }
 

@@ -47,8 +47,9 @@ struct Play {
         for (size_t i = 0; i < n && !exited; i++) {
             for (const Token& t : parse_script(lines[i].keys)) {
                 for (int f = 0; f < t.frames && !exited; f++) {
-                    Keys k;
-                    k.held = t.held;
+                    // Copied in construction: GCC 12 at -O3 wrongly warns
+                    // (-Wnonnull) about an assignment of a possibly empty vector.
+                    Keys k{t.held, 0, 0};
                     if (t.press && f == t.frames - 1) k.press = KEY_SPACE;
                     int state_before = player_state;
                     ASSERT_TRUE(game_test::frame(k)) << lines[i].what;
