@@ -7,10 +7,13 @@ Each case starts its own X server on a free display, runs the game from the
 folder that holds DAT/ (or from an empty folder), presses keys with xdotool,
 takes screenshots of the game window (saved as PNG in OUT_DIR) and checks
 regions of them, then ends the game with ESC and checks the exit status.
-Everything waits by polling; nothing sleeps a fixed time for a result.
+Everything waits by polling; nothing sleeps a fixed time for a result. A case
+fails within BOUND seconds whatever happens (below CTest's timeout), saying
+what it waited for and what it saw last; the game is ended before its X server.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -18,10 +21,37 @@ import time
 
 TITLE = "FELLWANDERS REMAKE, KESTO GAMES   - DEMO -"
 WAIT = 60.0  # seconds before a poll gives up
+BOUND = 150  # seconds for a whole case, start-up and clean-up included
+STOP_WAIT = 5.0  # seconds a process has to end on SIGTERM before SIGKILL
+# Past this the case fails, leaving the rest of BOUND to end the game and the
+# server (SIGTERM, then SIGKILL, for each).
+HARD_BOUND = BOUND - 4 * STOP_WAIT
 
 
 class Failure(Exception):
     pass
+
+
+def stop(p):
+    """SIGTERM, a bounded wait, then SIGKILL."""
+    if p is None or p.poll() is not None:
+        return
+    p.terminate()
+    try:
+        p.wait(timeout=STOP_WAIT)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait(timeout=STOP_WAIT)
+
+
+def describe(img):
+    """What a screenshot showed, for a failure message."""
+    if img is None:
+        return "no screenshot could be taken"
+    box = img.lit_box()
+    return "%d of %d sampled pixels lit, %d colours, lit box %s" % (
+        img.lit(0, 0, img.w, img.h, step=4), ((img.w + 3) // 4) * ((img.h + 3) // 4),
+        len(img.colours(0, 0, img.w, img.h)), box)
 
 
 class Image:
@@ -90,6 +120,7 @@ class Run:
     def __init__(self, binary, cwd, out_dir, screen="1024x768x24"):
         self.out_dir = out_dir
         self.shots = 0
+        self.deadline = time.time() + HARD_BOUND - 10
         self.home = tempfile.mkdtemp(prefix="e2e_game_home_")
         self.sound_file = os.path.join(self.home, "sound.raw")
         with open(os.path.join(self.home, ".asoundrc"), "w") as f:
@@ -97,6 +128,14 @@ class Run:
                     % self.sound_file)
         self.xvfb = None
         self.game = None
+        self.log = None
+        try:
+            self.start(binary, cwd, screen)
+        except BaseException:
+            self.close()  # what was started is ended before the failure is told
+            raise
+
+    def start(self, binary, cwd, screen):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
@@ -116,7 +155,7 @@ class Run:
         # leaks are the unit tests' job (Allegro's X start-up keeps a few bytes).
         opts = self.env.get("ASAN_OPTIONS", "")
         self.env["ASAN_OPTIONS"] = (opts + ":" if opts else "") + "detect_leaks=0"
-        self.log = open(os.path.join(out_dir, "game.log"), "wb")
+        self.log = open(os.path.join(self.out_dir, "game.log"), "wb")
         # Allegro's X11 start-up now and then fails when many servers and
         # programs start in the same instant (a loaded parallel test run);
         # the game's own code has not run then. Such a start is tried again,
@@ -132,9 +171,13 @@ class Run:
                     raise
                 print("start %d: %s; starting again" % (attempt + 1, e))
 
+    def until(self, seconds=WAIT):
+        """The end of a poll of at most seconds, within the case's bound."""
+        return min(time.time() + seconds, self.deadline)
+
     def wait_for_server(self):
         # The game cannot start without its display: make sure it answers.
-        deadline = time.time() + WAIT
+        deadline = self.until()
         while time.time() < deadline:
             if self.xvfb.poll() is not None:
                 raise Failure("Xvfb ended (status %d)" % self.xvfb.returncode)
@@ -149,7 +192,7 @@ class Run:
                               timeout=timeout, text=True)
 
     def find_window(self):
-        deadline = time.time() + WAIT
+        deadline = self.until()
         while time.time() < deadline:
             if self.game.poll() is not None:
                 alive = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True,
@@ -234,10 +277,13 @@ class Run:
         return Image(ppm.stdout).crop(x, y, 640, 480)
 
     def wait_for(self, what, test, name=None):
-        deadline = time.time() + WAIT
+        start = time.time()
+        deadline = self.until()
+        img = None
         while time.time() < deadline:
             if self.game.poll() is not None:
-                raise Failure("the game ended while waiting for %s" % what)
+                raise Failure("the game ended (status %d) while waiting for %s; last seen: %s"
+                              % (self.game.returncode, what, describe(img)))
             img = self.shot()
             if img and test(img):
                 if name:
@@ -245,10 +291,11 @@ class Run:
                 return img
             time.sleep(0.05)
         self.shot("timeout_" + what.replace(" ", "_"))
-        raise Failure("timed out waiting for " + what)
+        raise Failure("timed out after %.0f s waiting for %s; last seen: %s"
+                      % (time.time() - start, what, describe(img)))
 
     def end_with_escape(self):
-        deadline = time.time() + WAIT
+        deadline = self.until()
         while self.game.poll() is None and time.time() < deadline:
             self.press("Escape")
             try:
@@ -261,11 +308,12 @@ class Run:
             raise Failure("exit status %d after ESC" % self.game.returncode)
 
     def close(self):
-        for p in (self.game, self.xvfb):
-            if p and p.poll() is None:
-                p.kill()
-                p.wait()
-        self.log.close()
+        signal.alarm(0)  # the clean-up has a bound of its own
+        # The game first, while its X server still answers it.
+        stop(self.game)
+        stop(self.xvfb)
+        if self.log:
+            self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -399,6 +447,15 @@ CASES = {
 }
 
 
+def arm_time_bound(name):
+    """Whatever still runs at HARD_BOUND seconds fails there, wherever it
+    waits; Run.close disarms it."""
+    def expired(*_):
+        raise Failure("%s: the case's bound of %d s ran out" % (name, HARD_BOUND))
+    signal.signal(signal.SIGALRM, expired)
+    signal.alarm(int(HARD_BOUND))
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[3] not in CASES:
         print(__doc__)
@@ -419,6 +476,7 @@ def main():
         empty = tempfile.mkdtemp(prefix="e2e_game_nodat_")
         cwd = empty
     run = None
+    arm_time_bound(name)
     try:
         run = Run(os.path.abspath(binary), cwd, out_dir, screen)
         case(run, out_dir)
