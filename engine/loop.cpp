@@ -11,6 +11,7 @@
 
 #include "core.h"
 #include "draw.h"
+#include "exit_signals.h"
 #include "geometry.h"
 #include "input.h"
 #include "palette.h"
@@ -107,6 +108,9 @@ void engine_init(CENGINE* e) {
                 allegro_error[0] ? allegro_error : "no system driver (is there a display?)");
         exit(1);
     }
+    // Allegro's start-up has put its own signal handlers in place: replace them.
+    install_quit_signals();
+    install_display_lost_handler();
     if (install_keyboard() == 0) {
         three_finger_flag = 0;
         clear_keybuf();

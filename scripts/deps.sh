@@ -5,11 +5,11 @@
 #   scripts/deps.sh --test   also the packages the tests use
 set -euo pipefail
 
-pkgs=(build-essential cmake ninja-build pkg-config liballegro4-dev libvorbis-dev)
+pkgs=(build-essential cmake ninja-build pkg-config liballegro4-dev libx11-dev libvorbis-dev)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
          xvfb xdotool x11-apps x11-utils imagemagick alsa-utils sound-theme-freedesktop
-         libx11-dev sox python3)
+         sox python3)
 fi
 
 missing=()

@@ -8,37 +8,23 @@
 #          after it, and accepts the second;
 #   message  the demo asks to end with the message "abc" and status 3: the
 #          message is shown centred (from (308, 232), 8 x 8 glyphs).
-# Checks the screenshot and the exit status 0. Kills what it started.
+# Checks the screenshot and the exit status 0. Ends what it started, within
+# its own time bound (tests/e2e_media/xvfb.sh).
 set -uo pipefail
 case_name=$1 demo=$2 send_close=$3 out=$4
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.xwd "$out"/demo.log
-
-xvfb_pid= demo_pid=
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../e2e_media/xvfb.sh"
 fail() { echo "FAIL: $*"; echo "--- demo output:"; cat "$out/demo.log" 2>/dev/null; exit 1; }
-
-# A free display: Xvfb writes its number to the pipe once it is ready.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$out/xvfb.log" & echo "pid $!")
-read -r line <&3 || fail "Xvfb did not start"
-xvfb_pid=${line#pid }
-read -r -t 30 display_number <&3 || fail "Xvfb gave no display"
-export DISPLAY=:$display_number
 echo "display $DISPLAY"
 
 # No sound card here: keep Allegro's sound quiet and quick.
-export HOME=$out
-printf 'pcm.!default { type null }\n' >"$out/.asoundrc"
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 
-"$demo" "$case_name" >"$out/demo.log" 2>&1 &
-demo_pid=$!
+start "$demo" "$case_name" >"$out/demo.log" 2>&1
+demo_pid=$pid
 
-wid=$(timeout 30 xdotool search --sync --name "loop demo" | head -n1)
+wid=$(xrun xdotool search --sync --name "loop demo" | head -n1)
 [ -n "$wid" ] || fail "no window"
 echo "window $wid"
 
@@ -47,16 +33,14 @@ pixel() {
   convert "$out/shot.png" -format "%[fx:int(255*u.p{$1,$2}.r)],%[fx:int(255*u.p{$1,$2}.g)],%[fx:int(255*u.p{$1,$2}.b)]" info:
 }
 shoot() {
-  xwd -silent -id "$wid" >"$out/shot.xwd" 2>/dev/null && convert "$out/shot.xwd" "$out/shot.png" 2>/dev/null
+  rm -f "$out/shot.png"
+  xrun xwd -silent -id "$wid" >"$out/shot.xwd" 2>/dev/null && convert "$out/shot.xwd" "$out/shot.png" 2>/dev/null
 }
 
 # Poll until the sprite is on the screen.
-seen=0
-for _ in $(seq 1 200); do
-  if shoot && [ "$(pixel 300 240)" = "255,255,0" ]; then seen=1; break; fi
-  sleep 0.1
-done
-[ $seen -eq 1 ] || fail "sprite never appeared (pixel 300,240 is $(pixel 300 240 2>/dev/null))"
+sprite_shown() { shoot && [ "$(pixel 300 240)" = "255,255,0" ]; }
+wait_for 60 sprite_shown ||
+  fail "sprite never appeared (pixel 300,240 is $(pixel 300 240 2>/dev/null || echo 'not taken'))"
 cp "$out/shot.png" "$out/sprite.png"
 
 # Where the sprite is, and nothing around it: 64 x 48 centred on (320, 240)
@@ -80,48 +64,44 @@ geometry=$(identify -format "%wx%h" "$out/shot.png")
 
 # wait_exit SECONDS: waits for the demo to end; sets rc.
 wait_exit() {
-  for _ in $(seq 1 $(($1 * 10))); do
-    if ! kill -0 "$demo_pid" 2>/dev/null; then
-      wait "$demo_pid"; rc=$?; demo_pid=; return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  wait_for "$1" gone "$demo_pid" || return 1
+  wait "$demo_pid"
+  rc=$?
 }
 
 case $case_name in
   esc)
-    xdotool mousemove --window "$wid" 10 10
-    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xrun xdotool mousemove --window "$wid" 10 10
+    xrun xdotool windowfocus --sync "$wid" 2>/dev/null
     # Held, not tapped: the loop looks at the key state at the top of a frame.
-    xdotool keydown Escape
-    wait_exit 20 || { xdotool keyup Escape; fail "ESC did not end the run"; }
-    xdotool keyup Escape
+    xrun xdotool keydown Escape
+    wait_exit 30 || { xrun xdotool keyup Escape; fail "ESC did not end the run"; }
+    xrun xdotool keyup Escape
     ;;
   close)
-    "$send_close" "$wid" || fail "could not send the close request"
-    for _ in $(seq 1 100); do grep -q "confirm 1" "$out/demo.log" && break; sleep 0.1; done
-    grep -q "confirm 1" "$out/demo.log" || fail "the close button never reached the loop"
+    xrun "$send_close" "$wid" || fail "could not send the close request"
+    wait_for 30 grep -q "confirm 1" "$out/demo.log" || fail "the close button never reached the loop"
     # Refused: the run goes on and keeps drawing.
     shoot || fail "no screenshot after the refused close"
-    kill -0 "$demo_pid" 2>/dev/null || fail "the program ended although the quit was refused"
+    alive "$demo_pid" || fail "the program ended although the quit was refused"
     check 300 240 255,255,0
-    "$send_close" "$wid" || fail "could not send the second close request"
-    wait_exit 20 || fail "the accepted close did not end the run"
+    xrun "$send_close" "$wid" || fail "could not send the second close request"
+    wait_exit 30 || fail "the accepted close did not end the run"
     grep -q "confirm 2" "$out/demo.log" || fail "second close not confirmed"
     ;;
   message)
-    shown=0
-    for _ in $(seq 1 100); do
-      # Sprite gone and something left on a black screen (an all-black
-      # picture trims to a single pixel).
-      if shoot && [ "$(pixel 300 240)" = "0,0,0" ]; then
-        w=$(convert "$out/shot.png" -trim -format '%w' info: 2>/dev/null)
-        if [ -n "$w" ] && [ "$w" -gt 1 ] && [ "$w" -lt 640 ]; then shown=1; break; fi
-      fi
-      sleep 0.1
-    done
-    [ $shown -eq 1 ] || fail "the exit message never appeared"
+    # Sprite gone and something left on a black screen (an all-black
+    # picture trims to a single pixel).
+    message_shown() {
+      seen="no screenshot"
+      shoot || return 1
+      seen="pixel 300,240 $(pixel 300 240)"
+      [ "$(pixel 300 240)" = "0,0,0" ] || return 1
+      w=$(convert "$out/shot.png" -trim -format '%w' info: 2>/dev/null)
+      seen="$seen, lit part ${w:-?} wide"
+      [ -n "$w" ] && [ "$w" -gt 1 ] && [ "$w" -lt 640 ]
+    }
+    wait_for 30 message_shown || fail "the exit message never appeared (last seen: $seen)"
     cp "$out/shot.png" "$out/message.png"
     # The text lies inside the 24 x 8 box of three glyphs from (308, 232).
     box=$(convert "$out/shot.png" -trim -format '%w %h %X %Y' info:)
@@ -129,7 +109,7 @@ case $case_name in
     bx=${bx#+} by=${by#+}
     { [ "$bx" -ge 308 ] && [ "$by" -ge 232 ] && [ $((bx + bw)) -le 332 ] &&
       [ $((by + bh)) -le 240 ]; } || fail "message drawn at $box, not inside 308..331 x 232..239"
-    wait_exit 20 || fail "the run did not end after its message"
+    wait_exit 30 || fail "the run did not end after its message"
     [ "$rc" -eq 3 ] || fail "exit status $rc, expected 3"
     rc=0
     ;;

@@ -7,10 +7,14 @@ Each case starts its own X server on a free display, runs the game from the
 folder that holds DAT/ (or from an empty folder), presses keys with xdotool,
 takes screenshots of the game window (saved as PNG in OUT_DIR) and checks
 regions of them, then ends the game with ESC and checks the exit status.
-Everything waits by polling; nothing sleeps a fixed time for a result.
+Everything waits by polling; nothing sleeps a fixed time for a result. A case
+fails within BOUND seconds whatever happens (below CTest's timeout), saying
+what it waited for and what it saw last; the game is ended before its X server.
 """
 import os
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -18,42 +22,71 @@ import time
 
 TITLE = "FELLWANDERS REMAKE, KESTO GAMES   - DEMO -"
 WAIT = 60.0  # seconds before a poll gives up
+# Seconds for a whole case, start-up and clean-up included; CMake sets it
+# below the test's TIMEOUT.
+BOUND = int(os.environ.get("E2E_BOUND", "200"))
+STOP_WAIT = 5.0  # seconds a process has to end on SIGTERM before SIGKILL
+# Past this the case fails, leaving the rest of BOUND to end the game and the
+# server (SIGTERM, then SIGKILL, for each).
+HARD_BOUND = BOUND - 4 * STOP_WAIT
+step = "starting"  # what the case does now, for the message when the bound runs out
 
 
 class Failure(Exception):
     pass
 
 
+def stop(p):
+    """SIGTERM, a bounded wait, then SIGKILL."""
+    if p is None or p.poll() is not None:
+        return
+    p.terminate()
+    try:
+        p.wait(timeout=STOP_WAIT)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait(timeout=STOP_WAIT)
+
+
+def describe(img):
+    """What a screenshot showed, for a failure message."""
+    if img is None:
+        return "no screenshot could be taken"
+    box = img.lit_box()
+    return "%d of %d sampled pixels lit, %d colours, lit box %s" % (
+        img.lit(0, 0, img.w, img.h, step=4), ((img.w + 3) // 4) * ((img.h + 3) // 4),
+        len(img.colours(0, 0, img.w, img.h)), box)
+
+
 class Image:
-    """A screenshot as rows of (r, g, b), parsed from binary PPM."""
+    """A screenshot as rows of (r, g, b), read from an X window dump."""
 
-    def __init__(self, ppm):
-        fields = []
-        pos = 0
-        while len(fields) < 4:
-            while ppm[pos:pos + 1].isspace():
-                pos += 1
-            if ppm[pos:pos + 1] == b"#":
-                pos = ppm.index(b"\n", pos) + 1
-                continue
-            end = pos
-            while not ppm[end:end + 1].isspace():
-                end += 1
-            fields.append(ppm[pos:end])
-            pos = end
-        if fields[0] != b"P6" or int(fields[3]) != 255:
-            raise Failure("unexpected screenshot format")
-        self.w, self.h = int(fields[1]), int(fields[2])
-        self.data = ppm[pos + 1:pos + 1 + self.w * self.h * 3]
-
-    def crop(self, x0, y0, w, h):
-        """The w x h part at (x0, y0): the game's picture."""
-        x0, y0 = max(0, min(x0, self.w)), max(0, min(y0, self.h))
-        w, h = min(w, self.w - x0), min(h, self.h - y0)
-        rows = [self.data[((y0 + y) * self.w + x0) * 3:((y0 + y) * self.w + x0 + w) * 3]
-                for y in range(h)]
-        self.w, self.h, self.data = w, h, b"".join(rows)
-        return self
+    @classmethod
+    def from_xwd(cls, xwd):
+        """A window dump of a 24-bit TrueColor screen (what Xvfb gives here);
+        None for anything else."""
+        if len(xwd) < 100:
+            return None
+        f = struct.unpack(">25I", xwd[:100])
+        header_size, version, pixmap_format, depth, w, h = f[0:6]
+        byte_order, bits_per_pixel, bytes_per_line = f[7], f[11], f[12]
+        masks, ncolors = f[14:17], f[19]
+        if (version != 7 or pixmap_format != 2 or depth != 24 or bits_per_pixel != 32
+                or masks != (0xFF0000, 0xFF00, 0xFF)):
+            return None
+        start = header_size + 12 * ncolors
+        data = xwd[start:start + h * bytes_per_line]
+        if len(data) < h * bytes_per_line:
+            return None
+        rows = [data[y * bytes_per_line:y * bytes_per_line + w * 4] for y in range(h)]
+        pixels = b"".join(rows)
+        rgb = bytearray(w * h * 3)
+        # LSBFirst: blue, green, red, pad in each 32-bit pixel.
+        r, g, b = (2, 1, 0) if byte_order == 0 else (1, 2, 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = pixels[r::4], pixels[g::4], pixels[b::4]
+        img = cls()
+        img.w, img.h, img.data, img.xwd = w, h, bytes(rgb), xwd
+        return img
 
     def pixel(self, x, y):
         i = (y * self.w + x) * 3
@@ -90,6 +123,7 @@ class Run:
     def __init__(self, binary, cwd, out_dir, screen="1024x768x24"):
         self.out_dir = out_dir
         self.shots = 0
+        self.deadline = time.time() + HARD_BOUND - 10
         self.home = tempfile.mkdtemp(prefix="e2e_game_home_")
         self.sound_file = os.path.join(self.home, "sound.raw")
         with open(os.path.join(self.home, ".asoundrc"), "w") as f:
@@ -97,6 +131,15 @@ class Run:
                     % self.sound_file)
         self.xvfb = None
         self.game = None
+        self.log = None
+        self.picture_window = None
+        try:
+            self.start(binary, cwd, screen)
+        except BaseException:
+            self.close()  # what was started is ended before the failure is told
+            raise
+
+    def start(self, binary, cwd, screen):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
@@ -116,7 +159,7 @@ class Run:
         # leaks are the unit tests' job (Allegro's X start-up keeps a few bytes).
         opts = self.env.get("ASAN_OPTIONS", "")
         self.env["ASAN_OPTIONS"] = (opts + ":" if opts else "") + "detect_leaks=0"
-        self.log = open(os.path.join(out_dir, "game.log"), "wb")
+        self.log = open(os.path.join(self.out_dir, "game.log"), "wb")
         # Allegro's X11 start-up now and then fails when many servers and
         # programs start in the same instant (a loaded parallel test run);
         # the game's own code has not run then. Such a start is tried again,
@@ -132,9 +175,13 @@ class Run:
                     raise
                 print("start %d: %s; starting again" % (attempt + 1, e))
 
+    def until(self, seconds=WAIT):
+        """The end of a poll of at most seconds, within the case's bound."""
+        return min(time.time() + seconds, self.deadline)
+
     def wait_for_server(self):
         # The game cannot start without its display: make sure it answers.
-        deadline = time.time() + WAIT
+        deadline = self.until()
         while time.time() < deadline:
             if self.xvfb.poll() is not None:
                 raise Failure("Xvfb ended (status %d)" % self.xvfb.returncode)
@@ -149,7 +196,7 @@ class Run:
                               timeout=timeout, text=True)
 
     def find_window(self):
-        deadline = time.time() + WAIT
+        deadline = self.until()
         while time.time() < deadline:
             if self.game.poll() is not None:
                 alive = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True,
@@ -216,39 +263,58 @@ class Run:
         return int(vals.get("WIDTH", 0)), int(vals.get("HEIGHT", 0))
 
     def shot(self, name=None):
-        # The root, since full screen shows another window than the titled one.
-        xwd = subprocess.run(["xwd", "-silent", "-root"], env=self.env,
-                             capture_output=True, timeout=30)
-        if xwd.returncode != 0:
-            return None  # the screen is changing (a mode set): try again
-        ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd.stdout,
-                             capture_output=True, timeout=30)
-        if ppm.returncode != 0:
+        """The picture as an Image, or None while the screen changes (a mode
+        set). Only the window that shows it is read, and without a converter,
+        so that a poll stays quick on a loaded machine: a fade's black
+        moment lasts under a second."""
+        for _ in range(2):
+            if not self.picture_window:
+                self.picture_window, _, _ = self.surface()
+                if not self.picture_window:
+                    return None
+            xwd = subprocess.run(["xwd", "-silent", "-id", self.picture_window], env=self.env,
+                                 capture_output=True, timeout=30)
+            img = Image.from_xwd(xwd.stdout) if xwd.returncode == 0 else None
+            if img and (img.w, img.h) == (640, 480):
+                break
+            self.picture_window = None  # unmapped or another size: look again
+        else:
             return None
         if name:
-            self.shots += 1
-            subprocess.run(["convert", "xwd:-", os.path.join(
-                self.out_dir, "%02d_%s.png" % (self.shots, name))],
-                input=xwd.stdout, capture_output=True, timeout=30)
-        _, x, y = self.surface()
-        return Image(ppm.stdout).crop(x, y, 640, 480)
+            self.save(img, name)
+        return img
+
+    def save(self, img, name):
+        """The screenshot as a numbered PNG in the output folder."""
+        self.shots += 1
+        subprocess.run(["convert", "xwd:-", os.path.join(
+            self.out_dir, "%02d_%s.png" % (self.shots, name))],
+            input=img.xwd, capture_output=True, timeout=30)
 
     def wait_for(self, what, test, name=None):
-        deadline = time.time() + WAIT
+        global step
+        step = "waiting for " + what
+        start = time.time()
+        deadline = self.until()
+        img = None
         while time.time() < deadline:
             if self.game.poll() is not None:
-                raise Failure("the game ended while waiting for %s" % what)
+                raise Failure("the game ended (status %d) while waiting for %s; last seen: %s"
+                              % (self.game.returncode, what, describe(img)))
             img = self.shot()
             if img and test(img):
                 if name:
-                    self.shot(name)
+                    self.save(img, name)
                 return img
             time.sleep(0.05)
         self.shot("timeout_" + what.replace(" ", "_"))
-        raise Failure("timed out waiting for " + what)
+        raise Failure("timed out after %.0f s waiting for %s; last seen: %s"
+                      % (time.time() - start, what, describe(img)))
 
     def end_with_escape(self):
-        deadline = time.time() + WAIT
+        global step
+        step = "ending the game with ESC"
+        deadline = self.until()
         while self.game.poll() is None and time.time() < deadline:
             self.press("Escape")
             try:
@@ -261,11 +327,12 @@ class Run:
             raise Failure("exit status %d after ESC" % self.game.returncode)
 
     def close(self):
-        for p in (self.game, self.xvfb):
-            if p and p.poll() is None:
-                p.kill()
-                p.wait()
-        self.log.close()
+        signal.alarm(0)  # the clean-up has a bound of its own
+        # The game first, while its X server still answers it.
+        stop(self.game)
+        stop(self.xvfb)
+        if self.log:
+            self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
 
@@ -399,6 +466,15 @@ CASES = {
 }
 
 
+def arm_time_bound(name):
+    """Whatever still runs at HARD_BOUND seconds fails there, wherever it
+    waits; Run.close disarms it."""
+    def expired(*_):
+        raise Failure("the case's bound of %d s ran out while %s" % (HARD_BOUND, step))
+    signal.signal(signal.SIGALRM, expired)
+    signal.alarm(int(HARD_BOUND))
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[3] not in CASES:
         print(__doc__)
@@ -419,6 +495,7 @@ def main():
         empty = tempfile.mkdtemp(prefix="e2e_game_nodat_")
         cwd = empty
     run = None
+    arm_time_bound(name)
     try:
         run = Run(os.path.abspath(binary), cwd, out_dir, screen)
         case(run, out_dir)

@@ -10,10 +10,8 @@ cat >"$HOME/.asoundrc" <<EOT
 pcm.!default { type file; slave.pcm "null"; file "$work/out.raw"; format "raw" }
 EOT
 
-"$prog" sound "$wav" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-started+=($pid)
-wait_for 60 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+start "$prog" sound "$wav" >"$work/out.txt" 2>"$work/err.txt"
+wait_for 60 gone "$pid" || fail "the program did not end"
 wait "$pid"
 rc=$?
 cat "$work/out.txt"

@@ -24,7 +24,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e_game"))
 import e2e_game  # noqa: E402
-from e2e_game import Failure, Run, WAIT, faded_out, picture_shown, question_shown  # noqa: E402
+from e2e_game import (Failure, Run, arm_time_bound, faded_out, picture_shown,  # noqa: E402
+                      question_shown)
 
 
 def damaged_copy(data_root, name, damage):
@@ -99,7 +100,7 @@ def walk(run):
 
 def close_and_check(run, send_close):
     """The window manager's close message until the game has gone; status 0."""
-    deadline = time.time() + WAIT
+    deadline = run.until()
     while run.game.poll() is None and time.time() < deadline:
         r = subprocess.run([send_close, run.window], env=run.env, capture_output=True, timeout=10)
         if r.returncode != 0:
@@ -124,6 +125,7 @@ def main():
     os.makedirs(out_dir)
     cwd, copy = data_root, None
     run = None
+    arm_time_bound(name)
     try:
         if name.startswith("damaged:"):
             _, file_name, damage = name.split(":")
