@@ -475,6 +475,27 @@ def arm_time_bound(name):
     signal.alarm(int(HARD_BOUND))
 
 
+def run_case(name, out_dir, start, play, tidy=None):
+    """Runs one case under its time bound: start() gives the Run, play(run)
+    checks it; the game and its X server are always ended, then tidy() runs.
+    Returns the exit status and prints the verdict."""
+    run = None
+    arm_time_bound(name)
+    try:
+        run = start()
+        play(run)
+        print("%s: passed (screenshots in %s)" % (name, out_dir))
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as e:
+        print("%s: FAILED: %s" % (name, e))
+        return 1
+    finally:
+        if run:
+            run.close()
+        if tidy:
+            tidy()
+
+
 def main():
     if len(sys.argv) != 5 or sys.argv[3] not in CASES:
         print(__doc__)
@@ -494,21 +515,10 @@ def main():
     else:
         empty = tempfile.mkdtemp(prefix="e2e_game_nodat_")
         cwd = empty
-    run = None
-    arm_time_bound(name)
-    try:
-        run = Run(os.path.abspath(binary), cwd, out_dir, screen)
-        case(run, out_dir)
-        print("%s: passed (screenshots in %s)" % (name, out_dir))
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as e:
-        print("%s: FAILED: %s" % (name, e))
-        return 1
-    finally:
-        if run:
-            run.close()
-        if empty:
-            shutil.rmtree(empty, ignore_errors=True)
+    return run_case(name, out_dir,
+                    lambda: Run(os.path.abspath(binary), cwd, out_dir, screen),
+                    lambda run: case(run, out_dir),
+                    lambda: empty and shutil.rmtree(empty, ignore_errors=True))
 
 
 if __name__ == "__main__":

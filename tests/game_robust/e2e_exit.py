@@ -24,7 +24,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e_game"))
 sys.path.insert(0, here)
-from e2e_game import Failure, Run, arm_time_bound  # noqa: E402
+from e2e_game import Failure, Run, run_case  # noqa: E402
 from e2e_robust import to_play  # noqa: E402
 
 DISPLAY_LOST = "display lost: the connection to the X server broke"
@@ -86,20 +86,12 @@ def main():
     out_dir = os.path.join(out_dir, name.replace("+", "_"))
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
-    run = None
-    arm_time_bound(name)
-    try:
-        run = Run(os.path.abspath(binary), data_root, out_dir)
+
+    def play(run):
         to_play(run)
         end_from_outside(run, name)
-        print("%s: passed (screenshots in %s)" % (name, out_dir))
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as e:
-        print("%s: FAILED: %s" % (name, e))
-        return 1
-    finally:
-        if run:
-            run.close()
+
+    return run_case(name, out_dir, lambda: Run(os.path.abspath(binary), data_root, out_dir), play)
 
 
 if __name__ == "__main__":

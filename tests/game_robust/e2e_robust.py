@@ -24,8 +24,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e_game"))
 import e2e_game  # noqa: E402
-from e2e_game import (Failure, Run, arm_time_bound, faded_out, picture_shown,  # noqa: E402
-                      question_shown)
+from e2e_game import (Failure, Run, faded_out, picture_shown, question_shown,  # noqa: E402
+                      run_case)
 
 
 def damaged_copy(data_root, name, damage):
@@ -123,18 +123,20 @@ def main():
     out_dir = os.path.join(out_dir, name.replace(":", "_"))
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
-    cwd, copy = data_root, None
-    run = None
-    arm_time_bound(name)
-    try:
+    if not name.startswith("damaged:") and name not in ("close_at_question", "close_in_play"):
+        print(__doc__)
+        return 2
+    copies = []
+
+    def start():
+        cwd = data_root
         if name.startswith("damaged:"):
             _, file_name, damage = name.split(":")
-            copy = damaged_copy(data_root, file_name, damage)
-            cwd = copy
-        elif name not in ("close_at_question", "close_in_play"):
-            print(__doc__)
-            return 2
-        run = Run(os.path.abspath(binary), cwd, out_dir)
+            copies.append(damaged_copy(data_root, file_name, damage))
+            cwd = copies[0]
+        return Run(os.path.abspath(binary), cwd, out_dir)
+
+    def play(run):
         if name == "close_at_question":
             run.wait_for("the question", question_shown, "question")
             close_and_check(run, send_close)
@@ -150,16 +152,12 @@ def main():
                 run.wait_for("the player", player_shown, "player")
             walk(run)
             run.end_with_escape()
-        print("%s: passed (screenshots in %s)" % (name, out_dir))
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as e:
-        print("%s: FAILED: %s" % (name, e))
-        return 1
-    finally:
-        if run:
-            run.close()
-        if copy:
-            shutil.rmtree(copy, ignore_errors=True)
+
+    def tidy():
+        for c in copies:
+            shutil.rmtree(c, ignore_errors=True)
+
+    return run_case(name, out_dir, start, play, tidy)
 
 
 if __name__ == "__main__":
