@@ -4,7 +4,7 @@
 #include <fcntl.h>
 
 #include "media_test_util.h"
-#include "special_files.h"
+#include "irregular_files.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ TEST_F(FilesTest, OnlyRegularFilesOpen) {
     }
     remove(link.c_str());
 
-    SpecialFiles special(".dat");
-    ASSERT_TRUE(special.ok());
-    for (const SpecialFiles::File& s : special.files()) {
+    IrregularFiles irregular(".dat");
+    ASSERT_TRUE(irregular.ok());
+    for (const IrregularFiles::File& s : irregular.files()) {
         SCOPED_TRACE(s.kind);
         EXPECT_EQ(run_in_child([&] { return open_regular_file(s.path.c_str()) ? 1 : 0; }), 0);
         EXPECT_EQ(run_in_child([&] { return is_regular_file(s.path.c_str()); }), 0);
@@ -62,9 +62,9 @@ TEST_F(FilesTest, EveryLoaderTakesASpecialFileForAMissingOne) {
          [](const char* p) { return load_sound(p, 0) || resources.sound_count != 0; }},
     };
     for (const Loader& l : loaders) {
-        SpecialFiles special(l.ext);
-        ASSERT_TRUE(special.ok());
-        for (const SpecialFiles::File& s : special.files()) {
+        IrregularFiles irregular(l.ext);
+        ASSERT_TRUE(irregular.ok());
+        for (const IrregularFiles::File& s : irregular.files()) {
             SCOPED_TRACE(std::string(l.name) + " of " + s.kind);
             int r = run_in_child([&] { return l.refused(s.path.c_str()); });
             EXPECT_NE(r, -1) << "the loader blocked";

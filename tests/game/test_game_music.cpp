@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../engine/special_files.h"
+#include "../engine/irregular_files.h"
 #include "game_music.h"
 #include "harness.h"
 #include "ogg_feed.h"
@@ -55,9 +55,9 @@ TEST(GameMusic, FilesThatAreNotOggVorbisGiveNull) {
 
 TEST(GameMusic, ASpecialFileIsNoSong) {
     game_test::reset();
-    SpecialFiles special(".ogg");
-    ASSERT_TRUE(special.ok());
-    for (const SpecialFiles::File& s : special.files()) {
+    IrregularFiles irregular(".ogg");
+    ASSERT_TRUE(irregular.ok());
+    for (const IrregularFiles::File& s : irregular.files()) {
         SCOPED_TRACE(s.kind);
         int r = run_in_child([&] { return music_load(s.path.c_str()) != nullptr; });
         EXPECT_NE(r, -1) << "music_load blocked";

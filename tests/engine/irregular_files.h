@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class SpecialFiles {
+class IrregularFiles {
   public:
     struct File {
         const char* kind;
@@ -26,8 +26,8 @@ class SpecialFiles {
     };
     // Names end in ext (".fpg", ".wav", ...), so a loader that picks by the
     // extension tries them.
-    explicit SpecialFiles(const std::string& ext) {
-        std::string tmpl = ::testing::TempDir() + "special_XXXXXX";
+    explicit IrregularFiles(const std::string& ext) {
+        std::string tmpl = ::testing::TempDir() + "irregular_XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back(0);
         if (mkdtemp(buf.data())) dir_ = buf.data();
@@ -38,7 +38,7 @@ class SpecialFiles {
               mkdir(files_[1].path.c_str(), 0700) == 0 &&
               symlink("/dev/zero", files_[2].path.c_str()) == 0;
     }
-    ~SpecialFiles() {
+    ~IrregularFiles() {
         remove(files_[0].path.c_str());
         rmdir(files_[1].path.c_str());
         remove(files_[2].path.c_str());
