@@ -3,8 +3,8 @@
 // open waits for a writer.
 #include <fcntl.h>
 
-#include "media_test_util.h"
 #include "irregular_files.h"
+#include "media_test_util.h"
 
 namespace {
 
