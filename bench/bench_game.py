@@ -37,8 +37,9 @@ WAIT = 120.0  # seconds before a poll gives up
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
-class Failure(Exception):
-    pass
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "e2e_game"))
+from e2e_game import Failure, start_xvfb, wait_for_server  # noqa: E402
 
 
 def ppm_image(ppm):
@@ -85,26 +86,14 @@ class Game:
             f.write('pcm.!default { type file; slave.pcm "null"; file "/dev/null"; '
                     'format "raw" }\n')
         self.xvfb = self.game = None
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten",
-             "tcp"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as r:
-            while not number.endswith(b"\n"):
-                c = r.read(1)
-                if not c:
-                    raise Failure("Xvfb gave no display")
-                number += c
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), HOME=self.home,
+        self.xvfb, display = start_xvfb("1024x768x24")
+        self.env = dict(os.environ, DISPLAY=display, HOME=self.home,
                         LD_PRELOAD=counter_lib, BENCH_FRAME_COUNT_FILE=self.count_file)
         self.env.pop("ALLEGRO", None)
         self.env.pop("ENGINE_BENCH_POLLING_WAIT", None)
         if polling:
             self.env["ENGINE_BENCH_POLLING_WAIT"] = "1"
-        self.wait_for_server()
+        wait_for_server(self.xvfb, self.env, time.time() + WAIT)
         self.log = open(os.path.join(self.home, "game.log"), "wb")
         # Allegro's X11 start-up now and then fails on a loaded machine before
         # the game's own code runs (as in the end-to-end tests): such a start
@@ -121,17 +110,6 @@ class Game:
                     raise
                 print("start %d: the game ended before its window opened; starting again"
                       % (attempt + 1), flush=True)
-
-    def wait_for_server(self):
-        deadline = time.time() + WAIT
-        while time.time() < deadline:
-            if self.xvfb.poll() is not None:
-                raise Failure("Xvfb ended")
-            if subprocess.run(["xdpyinfo"], env=self.env, capture_output=True,
-                              timeout=10).returncode == 0:
-                return
-            time.sleep(0.1)
-        raise Failure("Xvfb does not answer")
 
     def tool(self, *args):
         return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,

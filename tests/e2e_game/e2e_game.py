@@ -48,6 +48,37 @@ def stop(p):
         p.wait(timeout=STOP_WAIT)
 
 
+def start_xvfb(screen):
+    """An X server on a display it chose itself: (its process, the display).
+    The caller ends the process; it is ended here only when no display came."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    with os.fdopen(read_fd, "rb") as r:
+        while not number.endswith(b"\n"):
+            c = r.read(1)
+            if not c:
+                stop(xvfb)
+                raise Failure("Xvfb gave no display")
+            number += c
+    return xvfb, ":" + number.decode().strip()
+
+
+def wait_for_server(xvfb, env, deadline):
+    """Until the display in env answers: the game cannot start without it."""
+    while time.time() < deadline:
+        if xvfb.poll() is not None:
+            raise Failure("Xvfb ended (status %d)" % xvfb.returncode)
+        r = subprocess.run(["xdpyinfo"], env=env, capture_output=True, timeout=10)
+        if r.returncode == 0:
+            return
+        time.sleep(0.1)
+    raise Failure("Xvfb does not answer on " + env["DISPLAY"])
+
+
 def describe(img):
     """What a screenshot showed, for a failure message."""
     if img is None:
@@ -140,21 +171,10 @@ class Run:
             raise
 
     def start(self, binary, cwd, screen):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as r:
-            while not number.endswith(b"\n"):
-                c = r.read(1)
-                if not c:
-                    raise Failure("Xvfb gave no display")
-                number += c
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), HOME=self.home)
+        self.xvfb, display = start_xvfb(screen)
+        self.env = dict(os.environ, DISPLAY=display, HOME=self.home)
         self.env.pop("ALLEGRO", None)
-        self.wait_for_server()
+        wait_for_server(self.xvfb, self.env, self.until())
         # Under the sanitizer build the exit status must stay the game's own;
         # leaks are the unit tests' job (Allegro's X start-up keeps a few bytes).
         opts = self.env.get("ASAN_OPTIONS", "")
@@ -178,18 +198,6 @@ class Run:
     def until(self, seconds=WAIT):
         """The end of a poll of at most seconds, within the case's bound."""
         return min(time.time() + seconds, self.deadline)
-
-    def wait_for_server(self):
-        # The game cannot start without its display: make sure it answers.
-        deadline = self.until()
-        while time.time() < deadline:
-            if self.xvfb.poll() is not None:
-                raise Failure("Xvfb ended (status %d)" % self.xvfb.returncode)
-            r = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True, timeout=10)
-            if r.returncode == 0:
-                return
-            time.sleep(0.1)
-        raise Failure("Xvfb does not answer on " + self.env["DISPLAY"])
 
     def tool(self, *args, timeout=WAIT):
         return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,

@@ -20,6 +20,17 @@ namespace {
 
 using robust::Damage;
 
+// A new game started in data's folder, from the question to the player's
+// first frame.
+void into_play(const robust::DamagedData& data) {
+    robust::reset();
+    ASSERT_EQ(chdir(data.root()), 0);
+    new vexo_program();
+    bool came = false;
+    ASSERT_TRUE(robust::answer_and_wait_for_the_player(2500, &came));
+    ASSERT_TRUE(came);
+}
+
 class DamagedDataTest : public ::testing::TestWithParam<std::tuple<std::string, Damage>> {};
 
 TEST_P(DamagedDataTest, TheGameGoesOnFromTheQuestionIntoPlay) {
@@ -70,12 +81,7 @@ TEST(DamagedDataBaseline, WholeDataPlaysMusicAndSounds) {
 TEST(DamagedSong, HalfASongPlaysToItsEndAndStartsAgain) {
     robust::start();
     robust::DamagedData data("Niv1.ogg", robust::HALF);
-    robust::reset();
-    ASSERT_EQ(chdir(data.root()), 0);
-    new vexo_program();
-    bool came = false;
-    ASSERT_TRUE(robust::answer_and_wait_for_the_player(2500, &came));
-    ASSERT_TRUE(came);
+    ASSERT_NO_FATAL_FAILURE(into_play(data));
     ASSERT_NE(level_music, nullptr);
     int most_ms = 0, last_ms = 0, restarts = 0;
     for (int f = 0; f < 4000 && restarts == 0; f++) {
@@ -103,12 +109,7 @@ TEST(DamagedSong, HalfASongPlaysToItsEndAndStartsAgain) {
 TEST(DamagedCollection, HalfThePlayersCollectionStillShowsThePlayer) {
     robust::start();
     robust::DamagedData data("Pro.fpg", robust::HALF);
-    robust::reset();
-    ASSERT_EQ(chdir(data.root()), 0);
-    new vexo_program();
-    bool came = false;
-    ASSERT_TRUE(robust::answer_and_wait_for_the_player(2500, &came));
-    ASSERT_TRUE(came);
+    ASSERT_NO_FATAL_FAILURE(into_play(data));
     ASSERT_NE(fpg_player, 0);
     // 1 to 12 lie before the middle of the file, 13 across it.
     for (int code = 1; code <= 22; code++)
