@@ -85,17 +85,23 @@ struct Reference {
 const char* const NAMES[] = {"mal_a", "mal_b", "control", "disparo", "boca"};
 const char* const PATTERNS[] = {"mal_", "mal", "control", "", "a", "mal_b", "zzz"};
 
-class FastPathQueryTest : public DrawTest {};
+class FastPathQueryTest : public DrawTest {
+  protected:
+    // Graphics 1 to 4: filled ellipses of four sizes, each on its mask.
+    void give_ellipses() {
+        const int sizes[4][2] = {{8, 8}, {32, 32}, {40, 34}, {21, 13}};
+        for (int code = 1; code <= 4; code++) {
+            BITMAP* b = create_bitmap(sizes[code - 1][0], sizes[code - 1][1]);
+            clear_to_color(b, mask_color);
+            ellipsefill(b, b->w / 2, b->h / 2, b->w / 2 - 1, b->h / 3, makecol(200, 90, 10));
+            give(code, b);
+        }
+    }
+};
 
 TEST_F(FastPathQueryTest, EveryAnswerAndCursorIsThePlainWalks) {
     std::mt19937 rng(99);
-    const int sizes[4][2] = {{8, 8}, {32, 32}, {40, 34}, {21, 13}};
-    for (int code = 1; code <= 4; code++) {
-        BITMAP* b = create_bitmap(sizes[code - 1][0], sizes[code - 1][1]);
-        clear_to_color(b, mask_color);
-        ellipsefill(b, b->w / 2, b->h / 2, b->w / 2 - 1, b->h / 3, makecol(200, 90, 10));
-        give(code, b);
-    }
+    give_ellipses();
     Reference ref;
     int compared = 0, hits = 0;
     for (int scene = 0; scene < 12; scene++) {
@@ -318,13 +324,7 @@ void CPROBER::body() {
 }
 
 TEST_F(FastPathQueryTest, TheGridGivesThePlainWalksAnswersAndCursorsFrameAfterFrame) {
-    const int sizes[4][2] = {{8, 8}, {32, 32}, {40, 34}, {21, 13}};
-    for (int code = 1; code <= 4; code++) {
-        BITMAP* b = create_bitmap(sizes[code - 1][0], sizes[code - 1][1]);
-        clear_to_color(b, mask_color);
-        ellipsefill(b, b->w / 2, b->h / 2, b->w / 2 - 1, b->h / 3, makecol(200, 90, 10));
-        give(code, b);
-    }
+    give_ellipses();
     unsigned long answered = broad_phase_answers;
     for (unsigned seed = 1; seed <= 3; seed++) {
         reset_engine_records();
